@@ -1,0 +1,12 @@
+# Build settings that the program and the tools share.
+
+# The 16-byte key of the resource archives, shared by the packer and the program.
+set(QOR_ARCHIVE_KEY "5172b3c8e04d9a16f7e2c1b05a9d38e4" CACHE STRING "Resource archive key, 32 hex digits")
+
+# Warnings and floating point: our own code only; JUCE keeps its own flags.
+set(QOR_WARNING_FLAGS -Wall -Wextra -Wshadow -Werror)
+set(QOR_FP_FLAGS -ffp-contract=off)
+
+function(qor_apply_own_flags target)
+    target_compile_options(${target} PRIVATE ${QOR_WARNING_FLAGS} ${QOR_FP_FLAGS})
+endfunction()
