@@ -23,7 +23,10 @@ inline void noteAllocation()
 
 namespace
 {
-void onMalloc(const volatile void*, size_t) { noteAllocation(); }
+void onMalloc(const volatile void*, size_t)
+{
+    noteAllocation();
+}
 void onFree(const volatile void*) {}
 
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
@@ -33,50 +36,50 @@ void onFree(const volatile void*) {}
 
 extern "C"
 {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
+    void* __libc_malloc(size_t);
+    void* __libc_calloc(size_t, size_t);
+    void* __libc_realloc(void*, size_t);
+    void* __libc_memalign(size_t, size_t);
 
-void* malloc(size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
+    void* malloc(size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc(size);
+    }
 
-void* calloc(size_t count, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
+    void* calloc(size_t count, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc(count, size);
+    }
 
-void* realloc(void* pointer, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc(pointer, size);
-}
+    void* realloc(void* pointer, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc(pointer, size);
+    }
 
-void* memalign(size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
+    void* memalign(size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
 
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
+    void* aligned_alloc(size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
 
-int posix_memalign(void** result, size_t alignment, size_t size)
-{
-    noteAllocation();
-    void* pointer = __libc_memalign(alignment, size);
-    if (pointer == nullptr)
-        return 12; // ENOMEM
-    *result = pointer;
-    return 0;
-}
+    int posix_memalign(void** result, size_t alignment, size_t size)
+    {
+        noteAllocation();
+        void* pointer = __libc_memalign(alignment, size);
+        if (pointer == nullptr)
+            return 12; // ENOMEM
+        *result = pointer;
+        return 0;
+    }
 }
 
 #endif

@@ -21,8 +21,7 @@ namespace qor::test
 [[nodiscard]] double levelDbAt(std::span<const float> signal, double hz, double sampleRate);
 
 // Level of harmonic n of the fundamental at hz, relative to the fundamental (dBc).
-[[nodiscard]] double harmonicDbc(std::span<const float> signal, double fundamentalHz, int harmonic,
-                                 double sampleRate);
+[[nodiscard]] double harmonicDbc(std::span<const float> signal, double fundamentalHz, int harmonic, double sampleRate);
 
 [[nodiscard]] double rms(std::span<const float> signal);
 [[nodiscard]] double peak(std::span<const float> signal);
