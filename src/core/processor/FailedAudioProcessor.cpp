@@ -2,33 +2,19 @@
 
 #include "core/processor/PluginCore.h"
 #include "core/resources/PluginResources.h"
+#include "core/util/UserDialogs.h"
 #include "ProductInfo.h"
 
 namespace qx
 {
-
-std::function<void(const juce::String&, const juce::String&)>& failedLoadErrorBox()
-{
-    static std::function<void(const juce::String&, const juce::String&)> show =
-        [](const juce::String& title, const juce::String& message)
-    {
-        juce::NativeMessageBox::showAsync(juce::MessageBoxOptions()
-                                              .withIconType(juce::MessageBoxIconType::WarningIcon)
-                                              .withTitle(title)
-                                              .withMessage(message)
-                                              .withButton("OK"),
-                                          nullptr);
-    };
-    return show;
-}
 
 namespace
 {
 
 void showErrorBox()
 {
-    if (auto& show = failedLoadErrorBox())
-        show(juce::String(qor::build::productName) + " Error", PluginResources::getLoadErrorMessage());
+    UserDialogs::get().showAlert(UserDialogs::Icon::warning, juce::String(qor::build::productName) + " Error",
+                                 PluginResources::getLoadErrorMessage(), "OK", nullptr);
 }
 
 // Tells the user that the product failed to load; a click shows why.

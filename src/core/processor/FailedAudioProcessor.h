@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
 #include <memory>
 
 namespace qx
@@ -13,8 +12,5 @@ class PluginCore;
 // A silent processor that stands in for a core that cannot work (its resources failed to load). It owns the core,
 // and its editor says that the product failed to load, showing the load error on request.
 [[nodiscard]] std::unique_ptr<juce::AudioProcessor> createFailedAudioProcessor(std::unique_ptr<PluginCore> core);
-
-// How the placeholder's editor shows the load error; tests replace it.
-std::function<void(const juce::String& title, const juce::String& message)>& failedLoadErrorBox();
 
 } // namespace qx

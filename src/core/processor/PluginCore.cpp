@@ -8,12 +8,7 @@
 #include "core/resources/PreferencesSet.h"
 #include "ProductInfo.h"
 
-#if __has_include("core/presets/PresetManager.h")
 #include "core/presets/PresetManager.h"
-#define QOR_HAS_PRESETS 1
-#else
-#define QOR_HAS_PRESETS 0
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -754,7 +749,6 @@ bool PluginCore::redo()
 }
 
 //==============================================================================
-#if QOR_HAS_PRESETS
 juce::Result PluginCore::loadPreset(PresetManager& manager, int bankIndex, int presetIndex)
 {
     juce::MemoryBlock block;
@@ -801,7 +795,6 @@ bool PluginCore::savePreset(PresetManager& manager, int bankIndex, int presetInd
     resetUndoHistory(name);
     return true;
 }
-#endif
 
 juce::Result PluginCore::loadStateFromFile(const juce::File& file, const juce::String& presetName,
                                            const juce::String& presetIdText)

@@ -1,32 +1,16 @@
 #include "core/processor/PluginEditorComponent.h"
 
 #include "core/processor/PluginCore.h"
+#include "core/util/ComponentHelpers.h"
 
 namespace qx
 {
 
-namespace
-{
-
-// No dialog may precede or outlive the editor it belongs to.
-void dismissModalComponents()
-{
-    auto* manager = juce::ModalComponentManager::getInstanceWithoutCreating();
-    while (manager != nullptr && manager->getNumModalComponents() > 0)
-    {
-        auto* modal = manager->getModalComponent(0);
-        if (modal == nullptr)
-            break;
-        modal->exitModalState(0);
-    }
-}
-
-} // namespace
-
 PluginEditorComponent::PluginEditorComponent(PluginCore* core)
     : juce::AudioProcessorEditor(core->getEffectiveProcessor())
 {
-    dismissModalComponents();
+    // No dialog may precede or outlive the editor it belongs to.
+    exitAllModalStates(0);
     content.reset(core->createEditorContent());
     if (content != nullptr)
     {
@@ -40,7 +24,7 @@ PluginEditorComponent::~PluginEditorComponent()
 {
     if (content != nullptr)
         content->removeComponentListener(this);
-    dismissModalComponents();
+    exitAllModalStates(0);
     content.reset();
 }
 

@@ -5,25 +5,11 @@
 #include "core/resources/PreferencesSet.h"
 #include "ProductInfo.h"
 
-#if __has_include("core/presets/PresetManager.h")
 #include "core/platform/FileReplacement.h"
 #include "core/presets/PresetManager.h"
 #include "core/resources/StuffRepository.h"
 #include "core/util/Folders.h"
 #include "core/util/Versions.h"
-#define QOR_HAS_NEIGHBOURS 1
-#else
-#define QOR_HAS_NEIGHBOURS 0
-namespace qx
-{
-class StuffRepository
-{
-};
-class PresetManager
-{
-};
-} // namespace qx
-#endif
 
 namespace qx
 {
@@ -161,16 +147,11 @@ bool PluginResources::initialise()
 
     moveOlderUserData();
 
-#if QOR_HAS_NEIGHBOURS
     const auto userFolder = getUserDataFolder();
     if (!ensureWritableFolder(userFolder, settings.productName))
         return fail("Unable to create or access this folder:\n" + userFolder.getFullPathName());
     if (settings.useCommonFolder != 0 && !ensureWritableFolder(getCommonDataFolder(), settings.productName))
         return fail("Unable to create or access this folder:\n" + getCommonDataFolder().getFullPathName());
-#else
-    if (!getUserDataFolder().createDirectory().wasOk())
-        return fail("Unable to create or access this folder:\n" + getUserDataFolder().getFullPathName());
-#endif
     if (!getSystemDataFolder().isDirectory())
         return fail("Unable to access this folder:\n" + getSystemDataFolder().getFullPathName() +
                     "\nRepeat installation to fix the problem");
@@ -206,7 +187,6 @@ void PluginResources::moveOlderUserData()
     // Only a sandboxed macOS build left data under another home; elsewhere this never runs.
     if constexpr (platform::canMoveOlderUserData())
     {
-#if QOR_HAS_NEIGHBOURS
         const auto userFolder = getUserDataFolder();
         const auto accountHome = getAccountHomeFolder();
         const auto frameworkHome = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
@@ -219,7 +199,6 @@ void PluginResources::moveOlderUserData()
             old.deleteRecursively();
         else
             userFolder.deleteRecursively(); // a partial copy would pass for the real data next time
-#endif
     }
 }
 
@@ -237,11 +216,7 @@ bool PluginResources::checkInstallation()
     const auto running = getRunningVersion();
     if (installed == running)
         return true;
-#if QOR_HAS_NEIGHBOURS
     const auto installer = compareVersionStrings(running, installed) <= 0 ? installed : running;
-#else
-    const auto installer = running;
-#endif
     return fail(settings.productName + " cannot be loaded because this is version " + running +
                 ", while the latest version installed on your system is " + installed + ".\n\nRun the " +
                 settings.productName + " " + installer + " installer to fix the problem.");
@@ -259,15 +234,11 @@ void PluginResources::registerFrameworkPreferences()
 
 void PluginResources::seedUserDatabase(const juce::File& factoryFile, const juce::File& userFile)
 {
-#if QOR_HAS_NEIGHBOURS
     // Copied beside and renamed into place, so that an interrupted copy never leaves a partial database; the copy
     // is the user's and writable whatever the factory file's permissions.
     for (int attempt = 0; attempt < 5 && isMissingOrEmpty(userFile); ++attempt)
         if (replaceFileWithCopy(factoryFile, userFile).wasOk())
             userFile.setReadOnly(false);
-#else
-    juce::ignoreUnused(factoryFile);
-#endif
     if (isMissingOrEmpty(userFile))
     {
         DBG("Failed restoring the user preset database: " + userFile.getFullPathName());
@@ -281,17 +252,16 @@ void PluginResources::openPresetDatabases()
     if (settings.seedUserDatabase && isMissingOrEmpty(userFile))
         seedUserDatabase(factoryFile, userFile);
 
-#if QOR_HAS_NEIGHBOURS
     factoryPresetManager = std::make_unique<PresetManager>(settings.productName, settings.presetsPerBank, factoryFile);
     if (!factoryPresetManager->openPresetDatabase(false, true))
         factoryPresetManager->closePresetDatabase(true);
 
     userPresetManager = std::make_unique<PresetManager>(settings.productName, settings.presetsPerBank, userFile);
+    // A file that cannot be created fails the open below, which is what the editor reports.
     if (!userFile.existsAsFile())
-        PresetManager::createPresetDatabase(userFile);
+        juce::ignoreUnused(PresetManager::createPresetDatabase(userFile));
     if (!userPresetManager->openPresetDatabase(true, true))
         userPresetManager->closePresetDatabase(true);
-#endif
 }
 
 void PluginResources::setTooltipsEnabled(bool enabled, juce::LookAndFeel* lookAndFeel)
