@@ -1,0 +1,38 @@
+#include "ProductTestEnvironment.h"
+
+#include "core/processor/PluginHooks.h"
+
+#include <cstdlib>
+
+namespace qor::test
+{
+
+ProductEnvironment::ProductEnvironment()
+    : home(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("qor-product", ""))
+{
+    home.createDirectory();
+    ::setenv("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
+}
+
+ProductEnvironment::~ProductEnvironment()
+{
+    home.deleteRecursively();
+}
+
+std::unique_ptr<juce::AudioProcessor> ProductEnvironment::createProcessor() const
+{
+    return qx::createPluginCore();
+}
+
+juce::File ProductEnvironment::userFolder() const
+{
+    return home.getChildFile("Tarnwick").getChildFile("Qor PLIX");
+}
+
+juce::String presetStateText(Core& core)
+{
+    const auto xml = core.createStateXml(static_cast<int>(qx::StateMode::preset));
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
+} // namespace qor::test
