@@ -205,6 +205,11 @@ bool Statement::run()
     return done;
 }
 
+int Statement::getColumnCount() const
+{
+    return sqlite3_column_count(statement);
+}
+
 bool Statement::isNull(int column) const
 {
     return sqlite3_column_type(statement, column) == SQLITE_NULL;
