@@ -221,3 +221,59 @@ TEST_F(PresetExchange, PresetsTravelThroughTheClipboardText)
             qx::parseForeignXmlBinary(data.content).element.get(), false));
     }
 }
+
+namespace
+{
+// Marks converted contents, so that the test sees the conversion happen.
+struct MarkingConverter final : qx::PresetManager::ContentConverter
+{
+    bool convert(const juce::MemoryBlock& foreign, juce::MemoryBlock& out) override
+    {
+        out = juce::MemoryBlock("converted:", 10);
+        out.append(foreign.getData(), foreign.getSize());
+        return true;
+    }
+};
+
+struct AllowedWhenYes final : qx::PresetManager::AllowConditionEvaluator
+{
+    bool isAllowed(const juce::String& condition) override { return condition == "yes"; }
+};
+} // namespace
+
+TEST_F(PresetExchange, AConverterTakesInPresetsOfAnotherProduct)
+{
+    anySize->registerContentConverter("Other", std::make_unique<MarkingConverter>());
+
+    auto preset = xmlFrom(R"(<preset name="n" flag="1" product_name="Other" content="YWJj"/>)");
+    const auto read = anySize->parsePresetXml(preset, "other.tpr");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->productName, productName);
+    EXPECT_EQ(read->content, juce::MemoryBlock("converted:abc", 13));
+
+    auto bank = xmlFrom(R"(<bank name="b" product_name="Other">
+        <preset index="1" name="p" flag="0" product_name="Other" content="YQ=="/></bank>)");
+    ASSERT_TRUE(anySize->insertBankFromXml(-1, std::move(bank), "other.tbk", false));
+    juce::MemoryBlock content;
+    ASSERT_TRUE(anySize->getPresetContent(0, 1, content));
+    EXPECT_EQ(content, juce::MemoryBlock("converted:a", 11));
+
+    auto unknown = xmlFrom(R"(<preset name="n" flag="1" product_name="Third" content="YWJj"/>)");
+    EXPECT_FALSE(anySize->parsePresetXml(unknown, {}).has_value());
+}
+
+TEST_F(PresetExchange, AnEvaluatorDecidesWhichBanksAreAllowed)
+{
+    ASSERT_TRUE(anySize->insertBank(-1, "open", "yes", false));
+    ASSERT_TRUE(anySize->insertBank(-1, "closed", "no", false));
+    EXPECT_TRUE(anySize->isBankAllowed(1)) << "every bank is allowed without an evaluator";
+
+    qor::test::Recorder recorder(*anySize);
+    anySize->setAllowConditionEvaluator(std::make_unique<AllowedWhenYes>());
+    EXPECT_TRUE(anySize->updateBankAllowance(true));
+    EXPECT_TRUE(anySize->isBankAllowed(0));
+    EXPECT_FALSE(anySize->isBankAllowed(1));
+    EXPECT_FALSE(anySize->updateBankAllowance(true)) << "nothing changed the second time";
+    EXPECT_EQ(recorder.calls, juce::StringArray({"bankAllowanceChanged"}));
+    EXPECT_TRUE(recorder.messages().isEmpty());
+}
