@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 using qor::test::productName;
@@ -17,7 +18,7 @@ struct Model
         bool used = false;
         juce::String name;
         int flag = 0;
-        juce::MemoryBlock content;
+        std::string content; // bytes
     };
     struct Bank
     {
@@ -60,16 +61,21 @@ public:
         return juce::String::fromUTF8(parts[pick(0, 7)]) + juce::String(pick(0, 3));
     }
 
-    juce::MemoryBlock anyContent()
+    std::string anyContent()
     {
-        juce::MemoryBlock bytes;
+        std::string bytes;
         const int size = pick(0, 3) == 0 ? 0 : pick(1, 200);
         for (int i = 0; i < size; ++i)
-        {
-            const auto byte = char(pick(0, 255));
-            bytes.append(&byte, 1);
-        }
+            bytes += char(pick(0, 255));
         return bytes;
+    }
+
+    static juce::MemoryBlock block(const std::string& bytes) { return juce::MemoryBlock(bytes.data(), bytes.size()); }
+
+    static std::string bytesOf(const juce::MemoryBlock& content)
+    {
+        return content.isEmpty() ? std::string()
+                                 : std::string(static_cast<const char*>(content.getData()), content.getSize());
     }
 
     // Applies one random edit to both and checks that they agree on its result.
@@ -118,13 +124,13 @@ public:
         case 4:
         case 5:
         {
-            const qx::PresetData data{anyName(), pick(0, 3), anyContent(), productName};
+            const qx::PresetData data{anyName(), pick(0, 3), block(anyContent()), productName};
             const bool insert = pick(0, 1) == 0;
             const bool valid = insert ? !fixed && model.validBank(b) : model.validSlot(b, p);
             ASSERT_EQ(manager.storePreset(insert, b, p, data, false), valid);
             if (!valid)
                 break;
-            const Model::Slot slot{true, data.name, data.flag, data.content};
+            const Model::Slot slot{true, data.name, data.flag, bytesOf(data.content)};
             if (insert)
             {
                 auto& slots = banks[size_t(b)].slots;
@@ -156,7 +162,7 @@ public:
         case 8:
         {
             const auto content = anyContent();
-            ASSERT_EQ(manager.setPresetContent(b, p, content, false), model.validSlot(b, p));
+            ASSERT_EQ(manager.setPresetContent(b, p, block(content), false), model.validSlot(b, p));
             if (model.validSlot(b, p))
             {
                 model.slot(b, p).used = true;
@@ -202,7 +208,8 @@ public:
             const auto content = anyContent();
             const bool withContent = pick(0, 1) == 0;
             const auto name = anyName();
-            ASSERT_EQ(manager.replacePreset(b, p, name, 2, withContent ? &content : nullptr, true, false), valid);
+            const auto stored = block(content);
+            ASSERT_EQ(manager.replacePreset(b, p, name, 2, withContent ? &stored : nullptr, true, false), valid);
             if (valid)
                 model.slot(b, p) = withContent ? Model::Slot{true, name, 2, content} : Model::Slot{};
             break;
@@ -228,7 +235,7 @@ public:
                 ASSERT_EQ(manager.getPresetContent(b, p, content), slot.used);
                 if (slot.used)
                 {
-                    ASSERT_EQ(content, slot.content) << b << " " << p;
+                    ASSERT_EQ(bytesOf(content), slot.content) << b << " " << p;
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -19,6 +20,12 @@ juce::MemoryBlock textBytes(const char* text)
 {
     return juce::MemoryBlock(text, std::strlen(text));
 }
+
+// Compared as text: JUCE's own comparison hands memcmp a null pointer for an empty block.
+std::string asText(const juce::MemoryBlock& block)
+{
+    return block.isEmpty() ? std::string() : std::string(static_cast<const char*>(block.getData()), block.getSize());
+}
 } // namespace
 
 TEST(Base64, EncodesGroupsOfThreeWithPadding)
@@ -31,7 +38,7 @@ TEST(Base64, DecodesUpToTheFirstPaddingCharacter)
 {
     for (const auto& [text, expected] :
          {std::pair{"YWJj", "abc"}, {"YWI=", "ab"}, {"YWI", "ab"}, {"YQ", "a"}, {"Y", ""}, {"YQ==YWJj", "a"}, {"", ""}})
-        EXPECT_EQ(qx::base64Decode(juce::String(text)), textBytes(expected)) << text;
+        EXPECT_EQ(asText(qx::base64Decode(juce::String(text))), std::string(expected)) << text;
 }
 
 TEST(Base64, CountsCharactersOutsideTheAlphabetAs255)
