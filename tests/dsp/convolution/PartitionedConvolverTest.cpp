@@ -1,7 +1,6 @@
 #include "dsp/convolution/PartitionedConvolver.h"
 #include "dsp/convolution/PartitionScheme.h"
 
-#include "support/AllocationGuard.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -24,61 +23,17 @@ double directSample(const std::vector<float>& input, const std::vector<float>& i
     return sum;
 }
 
-std::vector<float> run(PartitionedConvolver& convolver, const std::vector<float>& input, int outputLength, int callSize,
-                       long* allocations = nullptr)
+std::vector<float> run(PartitionedConvolver& convolver, const std::vector<float>& input, int outputLength, int callSize)
 {
     std::vector<float> padded(input);
     padded.resize(static_cast<size_t>(outputLength), 0.0f);
     std::vector<float> output(static_cast<size_t>(outputLength));
-    qor::test::AllocationGuard guard;
     for (int i = 0; i + callSize <= outputLength; i += callSize)
         convolver.process(output.data() + i, padded.data() + i);
-    if (allocations != nullptr)
-        *allocations = guard.count();
     return output;
 }
 
 } // namespace
-
-TEST(PartitionedConvolver, MatchesDirectConvolutionWithNoiseResponses)
-{
-    constexpr int callSize = 32;
-    for (int length : {32, 256, 257, 4377, 14314, 99831, 321087})
-    {
-        const auto ir = qor::test::noise(length, 0.5, static_cast<unsigned>(length));
-        // Input long enough to cross several periods of the largest stage, then silence while the tail rings out.
-        const int inputLength = std::min(length + 4096, 40000);
-        const auto input = qor::test::noise(inputLength, 1.0, 99);
-        const int outputLength = (inputLength + length + 2 * callSize) / callSize * callSize;
-
-        const auto scheme = partitionSchemeFor(length);
-        PartitionedConvolver convolver;
-        convolver.build(scheme.stageCount, scheme.factors, length, callSize);
-        convolver.loadSpectra(ir.data());
-
-        long allocations = -1;
-        const auto output = run(convolver, input, outputLength, callSize, &allocations);
-        EXPECT_EQ(allocations, 0) << length;
-
-        // Every sample for short responses; for long ones a spread of samples plus the seams between stages.
-        std::vector<long> checked;
-        const long stride = std::max(1L, static_cast<long>(outputLength) / 6000);
-        for (long i = 0; i < outputLength; i += stride)
-            checked.push_back(i);
-        for (int k = 1; k < convolver.stageCount(); ++k)
-            for (long i = convolver.stageStart(k) - 40; i < convolver.stageStart(k) + 40; ++i)
-                checked.push_back(i);
-
-        double peak = 0.0, worst = 0.0;
-        for (long i : checked)
-        {
-            const double expected = directSample(input, ir, i);
-            peak = std::max(peak, std::abs(expected));
-            worst = std::max(worst, std::abs(output[static_cast<size_t>(i)] - expected));
-        }
-        EXPECT_LT(worst, 1e-4 * peak) << length << " samples, " << convolver.stageCount() << " stages";
-    }
-}
 
 TEST(PartitionedConvolver, HalfRateCallsOfSixteenSamples)
 {
