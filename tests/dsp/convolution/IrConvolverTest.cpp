@@ -1,5 +1,6 @@
 #include "dsp/convolution/IrConvolver.h"
 
+#include "dsp/convolution/DirectConvolution.h"
 #include "support/AllocationGuard.h"
 #include "support/Signals.h"
 
@@ -50,16 +51,6 @@ Stereo constant(float value, int blocks)
 {
     return {std::vector<float>(static_cast<size_t>(blocks) * blockSize, value),
             std::vector<float>(static_cast<size_t>(blocks) * blockSize, value)};
-}
-
-double directSample(const std::vector<float>& input, const std::vector<float>& ir, long index)
-{
-    double sum = 0.0;
-    const long first = std::max(0L, index - static_cast<long>(ir.size()) + 1);
-    const long last = std::min(index, static_cast<long>(input.size()) - 1);
-    for (long j = first; j <= last; ++j)
-        sum += static_cast<double>(input[static_cast<size_t>(j)]) * ir[static_cast<size_t>(index - j)];
-    return sum;
 }
 
 // A response that is one sample of the given gain: the output is the input times the gain.
@@ -113,7 +104,7 @@ TEST(IrConvolver, MatchesDirectConvolutionWithNoiseResponses)
             double peak = 0.0, worst = 0.0;
             for (long i : checked)
             {
-                const double expected = directSample(*signal, *response, i);
+                const double expected = qor::test::directConvolutionSample(*signal, *response, i);
                 peak = std::max(peak, std::abs(expected));
                 worst = std::max(worst, std::abs((*channel)[static_cast<size_t>(i)] - expected));
             }

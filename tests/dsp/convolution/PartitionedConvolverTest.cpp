@@ -1,6 +1,7 @@
 #include "dsp/convolution/PartitionedConvolver.h"
 #include "dsp/convolution/PartitionScheme.h"
 
+#include "dsp/convolution/DirectConvolution.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,6 @@
 
 namespace
 {
-
-// One output sample of the linear convolution, in double precision.
-double directSample(const std::vector<float>& input, const std::vector<float>& ir, long index)
-{
-    double sum = 0.0;
-    const long first = std::max(0L, index - static_cast<long>(ir.size()) + 1);
-    const long last = std::min(index, static_cast<long>(input.size()) - 1);
-    for (long j = first; j <= last; ++j)
-        sum += static_cast<double>(input[static_cast<size_t>(j)]) * ir[static_cast<size_t>(index - j)];
-    return sum;
-}
 
 std::vector<float> run(PartitionedConvolver& convolver, const std::vector<float>& input, int outputLength, int callSize)
 {
@@ -50,7 +40,7 @@ TEST(PartitionedConvolver, HalfRateCallsOfSixteenSamples)
     double peak = 0.0, worst = 0.0;
     for (long i = 0; i < 64000; i += 7)
     {
-        const double expected = directSample(input, ir, i);
+        const double expected = qor::test::directConvolutionSample(input, ir, i);
         peak = std::max(peak, std::abs(expected));
         worst = std::max(worst, std::abs(output[static_cast<size_t>(i)] - expected));
     }
