@@ -150,7 +150,11 @@ TEST(IrConvolver, CrossfadesWithoutAClick)
     loadGain(convolver, -1.0f);
     ASSERT_EQ(convolver.slots().currentState(), Slots::State::crossfading);
 
-    const auto result = run(convolver, tone, blocks);
+    long allocations = -1;
+    const auto result = run(convolver, tone, blocks, &allocations);
+    EXPECT_EQ(allocations, 0);
+    // The replaced pair waits for the next load or clear: the audio thread frees nothing.
+    EXPECT_EQ(convolver.slots().retiredUnits(), 2);
     // 0.2 s at 44.1 kHz: the weight moves by 32 / 8820 per block.
     const float step = 32.0f / (44100.0f * 0.2f);
     double largestStep = 0.0;
@@ -206,7 +210,7 @@ TEST(IrConvolver, ThirdLoadDuringAFadeReplacesTheQueuedOneUnheard)
     loadGain(convolver, 2.0f);                      // fades in
     loadGain(convolver, 5.0f);                      // queued
     loadGain(convolver, -3.0f);                     // replaces the queued one
-    EXPECT_LE(convolver.slots().retiredUnits(), 0); // freed by the load itself
+    EXPECT_EQ(convolver.slots().retiredUnits(), 0); // freed by the load itself
 
     // A constant input of 1 shows the weights: 1 to 2 over ten blocks, then 2 to -3 over ten more.
     const auto out = run(convolver, constant(1.0f, 40), 40);
