@@ -19,16 +19,17 @@ void IrSlot::load(const float* ir, int irLength, float sampleRate, float irSampl
     length = irLength;
     if (std::abs(rate - irSampleRate) > 1.0f)
     {
-        // One zero before the response and three after it give the interpolator its outer points.
+        // A zero before the response and zeros after it give the interpolator its outer points (more than the
+        // three it reads, so that no kernel's look-ahead leaves the buffer).
         length = static_cast<int>(static_cast<double>(irLength) * rate / irSampleRate);
-        std::vector<float> padded(static_cast<size_t>(irLength) + 4, 0.0f);
+        std::vector<float> padded(static_cast<size_t>(irLength) + 8, 0.0f);
         std::copy(ir, ir + irLength, padded.begin() + 1);
         converted.resize(static_cast<size_t>(length));
         StreamResampler resampler;
         resampler.phase = 0.0f;
         resampler.ratio = irSampleRate / rate;
         resample(resampler, converted.data(), padded.data(), length);
-        // The response's energy per sample changes with the rate.
+        // Each new sample stands for irSampleRate / rate old ones: the scale keeps the response's gain.
         const float gain = irSampleRate / rate;
         for (auto& v : converted)
             v *= gain;
