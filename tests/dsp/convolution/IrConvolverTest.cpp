@@ -267,6 +267,29 @@ TEST(IrConvolver, RunsAtHalfRateAboveFortyEightKilohertz)
     EXPECT_NEAR(qor::test::levelDbAt(settled, 1000.0, 96000.0), qor::test::gainToDb(0.5), 0.2);
 }
 
+TEST(IrConvolver, ResamplesToTheRunningRateAndKeepsTheGain)
+{
+    // A smooth pulse resamples cleanly, so its DC gain (the sum of its samples) must survive the conversion.
+    const int length = 400;
+    std::vector<float> pulse(static_cast<size_t>(length));
+    double dcGain = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        const double x = (i + 0.5) / length;
+        pulse[static_cast<size_t>(i)] = static_cast<float>(0.01 * std::pow(std::sin(std::numbers::pi * x), 2.0));
+        dcGain += pulse[static_cast<size_t>(i)];
+    }
+    const float* channels[2] = {pulse.data(), pulse.data()};
+    for (const auto& [rate, expectedLength] : {std::pair{48000.0f, 435}, {32000.0f, 290}, {96000.0f, 435}})
+    {
+        IrConvolver convolver;
+        prepared(convolver, 2, rate).load(channels, length, false, 44100.0f);
+        EXPECT_EQ(convolver.slots().playing(0)->responseLength(), expectedLength) << rate; // truncated
+        const auto out = run(convolver, constant(1.0f, 60), 60);
+        EXPECT_NEAR(out.left.back(), dcGain, 1e-3 * dcGain) << rate;
+    }
+}
+
 TEST(IrConvolver, LoadBeforePrepareKeepsTheResponse)
 {
     IrConvolver convolver;
