@@ -73,7 +73,8 @@ IrConvolver& prepared(IrConvolver& convolver, int channels = 2, float rate = 441
 
 TEST(IrConvolver, MatchesDirectConvolutionWithNoiseResponses)
 {
-    for (int length : {32, 256, 257, 4377, 14314, 99831, 321087})
+    // The lengths of the built-in responses and the layouts round them, up to four stages.
+    for (int length : {32, 256, 257, 4377, 14314, 99831, 321087, 400000})
     {
         const auto left = qor::test::noise(length, 0.5, static_cast<unsigned>(length));
         const auto right = qor::test::noise(length, 0.5, static_cast<unsigned>(length) + 1);

@@ -27,24 +27,28 @@ std::vector<float> run(PartitionedConvolver& convolver, const std::vector<float>
 
 TEST(PartitionedConvolver, HalfRateCallsOfSixteenSamples)
 {
+    // Half-rate units call with 16 samples; from 100000 samples on a stage of 2048 runs its transforms in passes.
     constexpr int callSize = 16;
-    const int length = 30000;
-    const auto ir = qor::test::noise(length, 0.5, 4);
-    const auto input = qor::test::noise(34000, 1.0, 5);
-    const auto scheme = partitionSchemeFor(length);
-    PartitionedConvolver convolver;
-    convolver.build(scheme.stageCount, scheme.factors, length, callSize);
-    convolver.loadSpectra(ir.data());
-    const auto output = run(convolver, input, 64000, callSize);
-
-    double peak = 0.0, worst = 0.0;
-    for (long i = 0; i < 64000; i += 7)
+    for (int length : {30000, 100000})
     {
-        const double expected = qor::test::directConvolutionSample(input, ir, i);
-        peak = std::max(peak, std::abs(expected));
-        worst = std::max(worst, std::abs(output[static_cast<size_t>(i)] - expected));
+        const auto ir = qor::test::noise(length, 0.5, 4);
+        const auto input = qor::test::noise(34000, 1.0, 5);
+        const auto scheme = partitionSchemeFor(length);
+        PartitionedConvolver convolver;
+        convolver.build(scheme.stageCount, scheme.factors, length, callSize);
+        convolver.loadSpectra(ir.data());
+        const int outputLength = (34000 + length) / callSize * callSize + callSize;
+        const auto output = run(convolver, input, outputLength, callSize);
+
+        double peak = 0.0, worst = 0.0;
+        for (long i = 0; i < outputLength; i += 13)
+        {
+            const double expected = qor::test::directConvolutionSample(input, ir, i);
+            peak = std::max(peak, std::abs(expected));
+            worst = std::max(worst, std::abs(output[static_cast<size_t>(i)] - expected));
+        }
+        EXPECT_LT(worst, 1e-4 * peak) << length;
     }
-    EXPECT_LT(worst, 1e-4 * peak);
 }
 
 TEST(PartitionedConvolver, StageLayouts)
