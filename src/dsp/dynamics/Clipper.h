@@ -42,6 +42,11 @@ struct Clipper
 
     [[nodiscard]] float shape(float x) const;
 
-private:
-    [[nodiscard]] float quadraticKnee(float x) const;
+    // The quadratic knee for one sample, written without branches so that it costs the same on every sample.
+    [[nodiscard]] float quadraticKnee(float x) const
+    {
+        const float upper = x < upperKneeEnd ? (upperK2 * x + upperK1) * x + upperK0 : upperLimit;
+        const float lower = x > lowerKneeEnd ? (lowerK2 * x + lowerK1) * x + lowerK0 : lowerLimit;
+        return x > upperThreshold ? upper : (x < lowerThreshold ? lower : x);
+    }
 };

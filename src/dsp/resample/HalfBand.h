@@ -31,3 +31,12 @@ void downsampleHalfBand(HalfBandDownsampler& stage, float* out, const float* in,
 
 // The shorter first stage of 4x decimation: 2·count samples in, count out.
 void downsampleHalfBandFirst(HalfBandDownsampler& stage, float* out, const float* in, int count);
+
+// Both stages of 4x interpolation in one pass: count samples in, 4·count out. The same as upsampleHalfBand into
+// upsampleHalfBandLight, with the two stages' recursions overlapping.
+void upsampleHalfBand4x(HalfBandUpsampler& first, HalfBandUpsampler& second, float* out, const float* in, int count);
+
+// Both stages of 4x decimation in one pass: 4·count samples in, count out. The same as downsampleHalfBandFirst into
+// downsampleHalfBand.
+void downsampleHalfBand4x(HalfBandDownsampler& first, HalfBandDownsampler& second, float* out, const float* in,
+                          int count);

@@ -13,14 +13,12 @@ void Oversampler::Decimator::downsample2x(float* out, const float* in)
 
 void Oversampler::Decimator::downsample4x(float* out, const float* in)
 {
-    downsampleHalfBandFirst(first, work, in, 2 * blockSize);
-    downsampleHalfBand(second, out, work, blockSize);
+    downsampleHalfBand4x(first, second, out, in, blockSize);
 }
 
 void Oversampler::Decimator::decimateBlockBy4(float* out, const float* in)
 {
-    downsampleHalfBandFirst(first, work, in, blockSize / 2);
-    downsampleHalfBand(second, out, work, blockSize / 4);
+    downsampleHalfBand4x(first, second, out, in, blockSize / 4);
 }
 
 void Oversampler::reset()
@@ -35,14 +33,9 @@ void Oversampler::reset()
 void Oversampler::upsample(float* out, const float* in)
 {
     if (factor == 4)
-    {
-        upsampleHalfBand(up1, upWork, in, blockSize);
-        upsampleHalfBandLight(up2, out, upWork, 2 * blockSize);
-    }
+        upsampleHalfBand4x(up1, up2, out, in, blockSize);
     else
-    {
         upsampleHalfBand(up1, out, in, blockSize);
-    }
 }
 
 void Oversampler::downsample(float* out, const float* in)

@@ -1,6 +1,7 @@
 #include "product/engine/MasteringStrip.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/filters/Series.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +28,6 @@ float bandCornerHz(const float (&table)[5], float position)
 
 constexpr float lowBandHz[5] = {95, 158, 250, 410, 410};
 constexpr float highBandHz[5] = {3300, 4800, 6300, 7800, 7800};
-
-// One-pole sections run over the 128 samples of a 4x block as four 32-sample quarters.
-void processOversampled(OnePoleSection& section, float* io)
-{
-    for (int q = 0; q < oversampledLength; q += blockSize)
-        section.processInPlace(io + q);
-}
 
 } // namespace
 
@@ -311,38 +305,36 @@ void MasteringStrip::updateShine()
     topCut[1].copyCoefficientsFrom(topCut[0]);
 }
 
-void MasteringStrip::saturate(int channel, float* io, float preGain, float postGain, float mix)
+void MasteringStrip::saturate(int channel, BlockBuffer& block, float preGain, float postGain, float mix)
 {
-    Oversampler& os = oversampler[static_cast<size_t>(channel)];
+    float* io = block.data;
+    const auto c = static_cast<size_t>(channel);
+    Oversampler& os = oversampler[c];
     alignas(16) float wet[oversampledLength];
     alignas(16) float dry[oversampledLength];
 
     // Carried on every drive block, so that switching the drive off carries on seamlessly.
-    for (int i = 0; i < 4; ++i)
-        os.dryCarry[i] = io[blockSize - 4 + i];
+    os.carryDry(&block);
     os.upsample(wet, io);
-    std::copy(wet, wet + oversampledLength, dry);
+    const bool blend = mix < 0.9999f;
+    if (blend)
+        std::copy(wet, wet + oversampledLength, dry);
 
-    processOversampled(preEmphasis[static_cast<size_t>(channel)], wet);
-    for (float& x : wet)
-        x *= preGain;
-    driveClipper.processInPlace(wet, oversampledLength);
-
-    if (channel == 0)
-    {
-        float largest = 0.0f;
-        for (float x : wet)
+    float largest = 0.0f;
+    processInSeries(
+        wet, wet, oversampledLength, preEmphasis[c], [preGain](float x) { return x * preGain; },
+        [this](float x) { return driveClipper.quadraticKnee(x); },
+        [&largest](float x)
+        {
             largest = std::max(largest, x * x);
+            return x;
+        },
+        // A small even-order term, then the gain compensation of three quarters of the drive.
+        [postGain](float x) { return (x - 0.02f * x * x) * postGain; }, deEmphasis[c], driveDcBlocker[c]);
+    if (channel == 0)
         driveActivity += 0.1f * largest;
-    }
 
-    // A small even-order term, then the gain compensation of three quarters of the drive.
-    for (float& x : wet)
-        x = (x - 0.02f * x * x) * postGain;
-    processOversampled(deEmphasis[static_cast<size_t>(channel)], wet);
-    processOversampled(driveDcBlocker[static_cast<size_t>(channel)], wet);
-
-    if (mix < 0.9999f)
+    if (blend)
         for (int i = 0; i < oversampledLength; ++i)
             wet[i] = wet[i] * mix + dry[i] * (1.0f - mix);
 
@@ -354,12 +346,12 @@ void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuff
     const float inputLevel = inputGain.step() * operatingLevel;
     for (int c = 0; c < channels; ++c)
     {
-        blockScale(outputs[c].data, inputs[c].data, inputLevel);
         if (highPassPosition > 0)
-        {
-            highPassBiquad[static_cast<size_t>(c)].processInPlace(outputs[c].data);
-            highPassOnePole[static_cast<size_t>(c)].processInPlace(outputs[c].data);
-        }
+            processInSeries(
+                outputs[c].data, inputs[c].data, blockSize, [inputLevel](float x) { return x * inputLevel; },
+                highPassBiquad[static_cast<size_t>(c)], highPassOnePole[static_cast<size_t>(c)]);
+        else
+            blockScale(outputs[c].data, inputs[c].data, inputLevel);
     }
 
     const float driveGainDb = driveDb.step();
@@ -369,7 +361,7 @@ void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuff
     {
         const float mix = driveMixAmount.step();
         for (int c = 0; c < channels; ++c)
-            saturate(c, outputs[c].data, preGain, postGain, mix);
+            saturate(c, outputs[c], preGain, postGain, mix);
     }
     else
     {
@@ -383,10 +375,8 @@ void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuff
 
     if (eqEnabled)
         for (int c = 0; c < channels; ++c)
-        {
-            lowShelf[static_cast<size_t>(c)].processInPlace(outputs[c].data);
-            highShelf[static_cast<size_t>(c)].processInPlace(outputs[c].data);
-        }
+            processInSeries(outputs[c].data, outputs[c].data, blockSize, lowShelf[static_cast<size_t>(c)],
+                            highShelf[static_cast<size_t>(c)]);
 
     if (hfSmootherEnabled)
     {
@@ -420,30 +410,30 @@ void MasteringStrip::colourWithTransformer(int channel, float* io, float drv, fl
     const auto c = static_cast<size_t>(channel);
     alignas(16) float dry[blockSize];
     std::copy(io, io + blockSize, dry);
-    blockScaleInPlace(io, drv);
+    const auto byDrive = [drv](float x) { return x * drv; };
+    const auto clip = [this](float x) { return transformerClipper.quadraticKnee(x); };
 
     if (lfExtendOn)
     {
         // Only the distortion residue is shaped; the clean low end is untouched.
-        alignas(16) float residue[blockSize];
-        lowBoost[c].process(residue, io);
-        alignas(16) float clipped[blockSize];
-        std::copy(residue, residue + blockSize, clipped);
-        transformerClipper.processInPlace(clipped, blockSize);
-        blockSubtract(residue, clipped, residue);
-        transformerHighPass[c].processInPlace(residue);
-        lowCut[c].processInPlace(residue);
-        blockAddInPlace(io, residue);
+        auto boost = series::runnerFor(lowBoost[c]);
+        auto residueHighPass = series::runnerFor(transformerHighPass[c]);
+        auto cut = series::runnerFor(lowCut[c]);
+        const auto addShapedResidue = [&](float x)
+        {
+            const float t = boost(x);
+            return x + cut(residueHighPass(clip(t) - t));
+        };
+        processInSeries(io, io, blockSize, byDrive, addShapedResidue, shineShelf[c], topCut[c]);
+        boost.store();
+        residueHighPass.store();
+        cut.store();
     }
     else
     {
-        lowBoost[c].processInPlace(io);
-        transformerClipper.processInPlace(io, blockSize);
-        lowCut[c].processInPlace(io);
-        transformerHighPass[c].processInPlace(io);
+        processInSeries(io, io, blockSize, byDrive, lowBoost[c], clip, lowCut[c], transformerHighPass[c], shineShelf[c],
+                        topCut[c]);
     }
-    shineShelf[c].processInPlace(io);
-    topCut[c].processInPlace(io);
     blockScaleInPlace(io, mix / drv);
     blockMultiplyAdd(io, dry, 1.0f - mix);
 }

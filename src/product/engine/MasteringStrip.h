@@ -118,7 +118,7 @@ private:
     void updateHfSmoother();
     void updateShine();
 
-    void saturate(int channel, float* io, float preGain, float postGain, float mix);
+    void saturate(int channel, BlockBuffer& block, float preGain, float postGain, float mix);
     void colourWithTransformer(int channel, float* io, float drv, float mix);
 
     int channels = 2;
