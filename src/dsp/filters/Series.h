@@ -1,10 +1,10 @@
 #pragma once
 
+#include "dsp/block/Lanes.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/OnePoleSection.h"
 
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
 // Runs neighbouring stages of a signal path in one loop, sample by sample. Each recursive section is still
@@ -79,11 +79,107 @@ private:
     float x1, x2, y1, y2, b0, b1, b2, a1, a2;
 };
 
+// Two sections, one per lane.
+template <typename Section>
+struct SectionPair
+{
+    Section& a;
+    Section& b;
+};
+
+template <typename Section>
+SectionPair<Section> pairOf(Section& a, Section& b)
+{
+    return {a, b};
+}
+
+class OnePolePairRunner
+{
+public:
+    explicit OnePolePairRunner(SectionPair<OnePoleSection> s)
+        : sections(s)
+        , x1(lanes(s.a.x1, s.b.x1))
+        , y1(lanes(s.a.y1, s.b.y1))
+        , b0(lanes(s.a.b0, s.b.b0))
+        , b1(lanes(s.a.b1, s.b.b1))
+        , a1(lanes(s.a.a1, s.b.a1))
+    {
+    }
+
+    Lanes operator()(Lanes x)
+    {
+        const Lanes y = b0 * x + b1 * x1 + a1 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+
+    void store() const
+    {
+        sections.a.x1 = x1[0];
+        sections.a.y1 = y1[0];
+        sections.b.x1 = x1[1];
+        sections.b.y1 = y1[1];
+    }
+
+private:
+    SectionPair<OnePoleSection> sections;
+    Lanes x1, y1, b0, b1, a1;
+};
+
+class BiquadPairRunner
+{
+public:
+    explicit BiquadPairRunner(SectionPair<BiquadSection> s)
+        : sections(s)
+        , x1(lanes(s.a.x1, s.b.x1))
+        , x2(lanes(s.a.x2, s.b.x2))
+        , y1(lanes(s.a.y1, s.b.y1))
+        , y2(lanes(s.a.y2, s.b.y2))
+        , b0(lanes(s.a.b0, s.b.b0))
+        , b1(lanes(s.a.b1, s.b.b1))
+        , b2(lanes(s.a.b2, s.b.b2))
+        , a1(lanes(s.a.a1, s.b.a1))
+        , a2(lanes(s.a.a2, s.b.a2))
+    {
+    }
+
+    Lanes operator()(Lanes x)
+    {
+        const Lanes y = b0 * x + b1 * x1 + b2 * x2 + a2 * y2 + a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void store() const
+    {
+        sections.a.x1 = x1[0];
+        sections.a.x2 = x2[0];
+        sections.a.y1 = y1[0];
+        sections.a.y2 = y2[0];
+        sections.b.x1 = x1[1];
+        sections.b.x2 = x2[1];
+        sections.b.y1 = y1[1];
+        sections.b.y2 = y2[1];
+    }
+
+private:
+    SectionPair<BiquadSection> sections;
+    Lanes x1, x2, y1, y2, b0, b1, b2, a1, a2;
+};
+
 template <typename Stage>
 struct CallableRunner
 {
     Stage& stage;
-    float operator()(float x) { return stage(x); }
+    template <typename Value>
+    Value operator()(Value x)
+    {
+        return stage(x);
+    }
     void store() const {}
 };
 
@@ -97,8 +193,19 @@ inline BiquadRunner runnerFor(BiquadSection& s)
     return BiquadRunner(s);
 }
 
+inline OnePolePairRunner runnerFor(SectionPair<OnePoleSection> s)
+{
+    return OnePolePairRunner(s);
+}
+
+inline BiquadPairRunner runnerFor(SectionPair<BiquadSection> s)
+{
+    return BiquadPairRunner(s);
+}
+
+// Any other stage is a function of one sample (or of one pair of samples).
 template <typename Stage>
-requires std::is_invocable_r_v<float, Stage&, float> CallableRunner<Stage> runnerFor(Stage& stage)
+CallableRunner<Stage> runnerFor(Stage& stage)
 {
     return {stage};
 }
@@ -118,6 +225,27 @@ void processInSeries(float* out, const float* in, int count, Stages&&... stages)
                 float x = in[i];
                 ((x = run(x)), ...);
                 out[i] = x;
+            }
+            (run.store(), ...);
+        },
+        runners);
+}
+
+// The same for two channels side by side: stages are pairOf(sectionA, sectionB) or callables of Lanes (a generic
+// lambda serves both forms).
+template <typename... Stages>
+void processInSeries(float* outA, const float* inA, float* outB, const float* inB, int count, Stages&&... stages)
+{
+    auto runners = std::make_tuple(series::runnerFor(stages)...);
+    std::apply(
+        [&](auto&... run)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                Lanes x = lanes(inA[i], inB[i]);
+                ((x = run(x)), ...);
+                outA[i] = x[0];
+                outB[i] = x[1];
             }
             (run.store(), ...);
         },

@@ -40,3 +40,17 @@ void upsampleHalfBand4x(HalfBandUpsampler& first, HalfBandUpsampler& second, flo
 // downsampleHalfBand.
 void downsampleHalfBand4x(HalfBandDownsampler& first, HalfBandDownsampler& second, float* out, const float* in,
                           int count);
+
+// Two channels' stages, one per lane.
+template <typename Stage>
+struct HalfBandPair
+{
+    Stage& a;
+    Stage& b;
+};
+
+// Two channels side by side; each gives the same samples as it would alone.
+void upsampleHalfBand4x(HalfBandPair<HalfBandUpsampler> first, HalfBandPair<HalfBandUpsampler> second, float* outA,
+                        float* outB, const float* inA, const float* inB, int count);
+void downsampleHalfBand4x(HalfBandPair<HalfBandDownsampler> first, HalfBandPair<HalfBandDownsampler> second,
+                          float* outA, float* outB, const float* inA, const float* inB, int count);

@@ -84,3 +84,28 @@ void Oversampler::carryDry(const BlockBuffer* in)
     for (int i = 0; i < 4; ++i)
         dryCarry[i] = in->data[blockSize - 4 + i];
 }
+
+void Oversampler::upsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
+                               const float* inB)
+{
+    if (a.factor != 4 || b.factor != 4)
+    {
+        a.upsample(outA, inA);
+        b.upsample(outB, inB);
+        return;
+    }
+    upsampleHalfBand4x({a.up1, b.up1}, {a.up2, b.up2}, outA, outB, inA, inB, blockSize);
+}
+
+void Oversampler::downsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
+                                 const float* inB)
+{
+    if (a.factor != 4 || b.factor != 4)
+    {
+        a.downsample(outA, inA);
+        b.downsample(outB, inB);
+        return;
+    }
+    downsampleHalfBand4x({a.decimator.first, b.decimator.first}, {a.decimator.second, b.decimator.second}, outA, outB,
+                         inA, inB, blockSize);
+}

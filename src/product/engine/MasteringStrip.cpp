@@ -305,93 +305,187 @@ void MasteringStrip::updateShine()
     topCut[1].copyCoefficientsFrom(topCut[0]);
 }
 
-void MasteringStrip::saturate(int channel, BlockBuffer& block, float preGain, float postGain, float mix)
+// The drive's waveshaping between its emphasis filters, for one sample or for a pair side by side: the drive gain,
+// the knee, the loudest clipped sample so far, a small even-order term, then the gain compensation of three
+// quarters of the drive.
+template <typename Value, typename Knee>
+auto driveShaper(Value preGain, Value postGain, const Knee& knee, Value& largest)
 {
-    float* io = block.data;
+    return [preGain, postGain, &knee, &largest](Value x)
+    {
+        x = knee(x * preGain);
+        largest = x * x > largest ? x * x : largest;
+        return (x - 0.02f * x * x) * postGain;
+    };
+}
+
+MasteringStrip::DriveGains MasteringStrip::stepDriveGains()
+{
+    const float db = driveDb.step();
+    DriveGains gains{dbToGain(db), dbToGain(-0.75f * db), driveMixAmount.current};
+    if (driveEnabled)
+        gains.mix = driveMixAmount.step();
+    return gains;
+}
+
+void MasteringStrip::decayDriveActivity()
+{
+    driveActivity *= 0.99f;
+    if (driveActivity < 1e-8f)
+        driveActivity = 0.0f;
+}
+
+void MasteringStrip::blendDry(float* wet, const float* dry, float mix)
+{
+    for (int i = 0; i < oversampledLength; ++i)
+        wet[i] = wet[i] * mix + dry[i] * (1.0f - mix);
+}
+
+void MasteringStrip::driveOrDelay(int channel, BlockBuffer& block, const DriveGains& gains)
+{
     const auto c = static_cast<size_t>(channel);
     Oversampler& os = oversampler[c];
-    alignas(16) float wet[oversampledLength];
-    alignas(16) float dry[oversampledLength];
+    if (!driveEnabled)
+    {
+        // The same latency as the oversampled path, so switching is seamless.
+        os.delayDry(&block, &block);
+        return;
+    }
 
     // Carried on every drive block, so that switching the drive off carries on seamlessly.
     os.carryDry(&block);
-    os.upsample(wet, io);
-    const bool blend = mix < 0.9999f;
+    alignas(16) float wet[oversampledLength];
+    alignas(16) float dry[oversampledLength];
+    os.upsample(wet, block.data);
+    const bool blend = gains.mix < 0.9999f;
     if (blend)
         std::copy(wet, wet + oversampledLength, dry);
 
     float largest = 0.0f;
-    processInSeries(
-        wet, wet, oversampledLength, preEmphasis[c], [preGain](float x) { return x * preGain; },
-        [this](float x) { return driveClipper.quadraticKnee(x); },
-        [&largest](float x)
-        {
-            largest = std::max(largest, x * x);
-            return x;
-        },
-        // A small even-order term, then the gain compensation of three quarters of the drive.
-        [postGain](float x) { return (x - 0.02f * x * x) * postGain; }, deEmphasis[c], driveDcBlocker[c]);
+    const auto knee = [this](float x) { return driveClipper.quadraticKnee(x); };
+    processInSeries(wet, wet, oversampledLength, preEmphasis[c], driveShaper(gains.pre, gains.post, knee, largest),
+                    deEmphasis[c], driveDcBlocker[c]);
     if (channel == 0)
         driveActivity += 0.1f * largest;
 
     if (blend)
-        for (int i = 0; i < oversampledLength; ++i)
-            wet[i] = wet[i] * mix + dry[i] * (1.0f - mix);
-
-    os.downsample(io, wet);
+        blendDry(wet, dry, gains.mix);
+    os.downsample(block.data, wet);
 }
 
-void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs)
+void MasteringStrip::drivePair(const DriveLane& a, const DriveLane& b)
+{
+    MasteringStrip& sa = a.strip;
+    MasteringStrip& sb = b.strip;
+    const auto ca = static_cast<size_t>(a.channel);
+    const auto cb = static_cast<size_t>(b.channel);
+    Oversampler& osA = sa.oversampler[ca];
+    Oversampler& osB = sb.oversampler[cb];
+
+    osA.carryDry(&a.block);
+    osB.carryDry(&b.block);
+    alignas(16) float wetA[oversampledLength], wetB[oversampledLength];
+    alignas(16) float dryA[oversampledLength], dryB[oversampledLength];
+    Oversampler::upsamplePair(osA, osB, wetA, wetB, a.block.data, b.block.data);
+    const bool blendA = a.gains.mix < 0.9999f;
+    const bool blendB = b.gains.mix < 0.9999f;
+    if (blendA)
+        std::copy(wetA, wetA + oversampledLength, dryA);
+    if (blendB)
+        std::copy(wetB, wetB + oversampledLength, dryB);
+
+    Lanes largest = lanes(0.0f, 0.0f);
+    const KneePair knee(sa.driveClipper, sb.driveClipper);
+    processInSeries(wetA, wetA, wetB, wetB, oversampledLength, series::pairOf(sa.preEmphasis[ca], sb.preEmphasis[cb]),
+                    driveShaper(lanes(a.gains.pre, b.gains.pre), lanes(a.gains.post, b.gains.post), knee, largest),
+                    series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
+                    series::pairOf(sa.driveDcBlocker[ca], sb.driveDcBlocker[cb]));
+    if (a.channel == 0)
+        sa.driveActivity += 0.1f * largest[0];
+    if (b.channel == 0)
+        sb.driveActivity += 0.1f * largest[1];
+
+    if (blendA)
+        blendDry(wetA, dryA, a.gains.mix);
+    if (blendB)
+        blendDry(wetB, dryB, b.gains.mix);
+    Oversampler::downsamplePair(osA, osB, a.block.data, b.block.data, wetA, wetB);
+}
+
+void MasteringStrip::processChannelInput(BlockBuffer* outputs, const BlockBuffer* inputs)
 {
     const float inputLevel = inputGain.step() * operatingLevel;
-    for (int c = 0; c < channels; ++c)
+    const auto toLevel = [inputLevel](auto x) { return x * inputLevel; };
+    if (highPassPosition == 0)
     {
-        if (highPassPosition > 0)
-            processInSeries(
-                outputs[c].data, inputs[c].data, blockSize, [inputLevel](float x) { return x * inputLevel; },
-                highPassBiquad[static_cast<size_t>(c)], highPassOnePole[static_cast<size_t>(c)]);
-        else
+        for (int c = 0; c < channels; ++c)
             blockScale(outputs[c].data, inputs[c].data, inputLevel);
     }
-
-    const float driveGainDb = driveDb.step();
-    const float preGain = dbToGain(driveGainDb);
-    const float postGain = dbToGain(-0.75f * driveGainDb);
-    if (driveEnabled)
+    else if (channels == 2)
     {
-        const float mix = driveMixAmount.step();
-        for (int c = 0; c < channels; ++c)
-            saturate(c, outputs[c], preGain, postGain, mix);
+        processInSeries(outputs[0].data, inputs[0].data, outputs[1].data, inputs[1].data, blockSize, toLevel,
+                        series::pairOf(highPassBiquad[0], highPassBiquad[1]),
+                        series::pairOf(highPassOnePole[0], highPassOnePole[1]));
     }
     else
     {
-        // The same latency as the oversampled path, so switching is seamless.
-        for (int c = 0; c < channels; ++c)
-            oversampler[static_cast<size_t>(c)].delayDry(&outputs[c], &outputs[c]);
+        processInSeries(outputs[0].data, inputs[0].data, blockSize, toLevel, highPassBiquad[0], highPassOnePole[0]);
     }
-    driveActivity *= 0.99f;
-    if (driveActivity < 1e-8f)
-        driveActivity = 0.0f;
+}
 
-    if (eqEnabled)
+void MasteringStrip::processDrive(BlockBuffer* buffers)
+{
+    const DriveGains gains = stepDriveGains();
+    if (driveEnabled && channels == 2)
+        drivePair({*this, 0, buffers[0], gains}, {*this, 1, buffers[1], gains});
+    else
         for (int c = 0; c < channels; ++c)
-            processInSeries(outputs[c].data, outputs[c].data, blockSize, lowShelf[static_cast<size_t>(c)],
-                            highShelf[static_cast<size_t>(c)]);
+            driveOrDelay(c, buffers[c], gains);
+    decayDriveActivity();
+}
+
+void MasteringStrip::processDrives(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b, BlockBuffer& blockB)
+{
+    const DriveGains gainsA = a.stepDriveGains();
+    const DriveGains gainsB = b.stepDriveGains();
+    if (a.driveEnabled && b.driveEnabled)
+    {
+        drivePair({a, 0, blockA, gainsA}, {b, 0, blockB, gainsB});
+    }
+    else
+    {
+        a.driveOrDelay(0, blockA, gainsA);
+        b.driveOrDelay(0, blockB, gainsB);
+    }
+    a.decayDriveActivity();
+    b.decayDriveActivity();
+}
+
+void MasteringStrip::processChannelOutput(BlockBuffer* buffers)
+{
+    if (eqEnabled)
+    {
+        if (channels == 2)
+            processInSeries(buffers[0].data, buffers[0].data, buffers[1].data, buffers[1].data, blockSize,
+                            series::pairOf(lowShelf[0], lowShelf[1]), series::pairOf(highShelf[0], highShelf[1]));
+        else
+            processInSeries(buffers[0].data, buffers[0].data, blockSize, lowShelf[0], highShelf[0]);
+    }
 
     if (hfSmootherEnabled)
     {
         BlockBuffer band[2], compressed[2];
         for (int c = 0; c < channels; ++c)
         {
-            splitFilter[static_cast<size_t>(c)].process(band[c].data, outputs[c].data);
-            blockSubtractInPlace(outputs[c].data, band[c].data);
+            splitFilter[static_cast<size_t>(c)].process(band[c].data, buffers[c].data);
+            blockSubtractInPlace(buffers[c].data, band[c].data);
         }
         compressor.process(compressed, band, 0);
         // Holds the deepest reduction and relaxes toward 0.
         heldGainReductionDb *= 1.0f - 0.004f;
         heldGainReductionDb = std::min(heldGainReductionDb, compressor.getGainReductionDb());
         for (int c = 0; c < channels; ++c)
-            blockAddInPlace(outputs[c].data, compressed[c].data);
+            blockAddInPlace(buffers[c].data, compressed[c].data);
     }
 
     if (outputInChannelSection)
@@ -399,43 +493,72 @@ void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuff
         const float trim = outputGain.step();
         for (int c = 0; c < channels; ++c)
         {
-            blockScaleInPlace(outputs[c].data, trim);
-            outputMeter[static_cast<size_t>(c)].process(&outputs[c], 1.0f / operatingLevel);
+            blockScaleInPlace(buffers[c].data, trim);
+            outputMeter[static_cast<size_t>(c)].process(&buffers[c], 1.0f / operatingLevel);
         }
     }
 }
 
-void MasteringStrip::colourWithTransformer(int channel, float* io, float drv, float mix)
+void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs)
 {
-    const auto c = static_cast<size_t>(channel);
-    alignas(16) float dry[blockSize];
-    std::copy(io, io + blockSize, dry);
-    const auto byDrive = [drv](float x) { return x * drv; };
-    const auto clip = [this](float x) { return transformerClipper.quadraticKnee(x); };
+    processChannelInput(outputs, inputs);
+    processDrive(outputs);
+    processChannelOutput(outputs);
+}
 
+template <typename Run, typename Pick, typename Knee>
+void MasteringStrip::runTransformer(Run run, Pick pick, const Knee& knee, float drv)
+{
+    const auto byDrive = [drv](auto x) { return x * drv; };
     if (lfExtendOn)
     {
         // Only the distortion residue is shaped; the clean low end is untouched.
-        auto boost = series::runnerFor(lowBoost[c]);
-        auto residueHighPass = series::runnerFor(transformerHighPass[c]);
-        auto cut = series::runnerFor(lowCut[c]);
-        const auto addShapedResidue = [&](float x)
+        auto boost = series::runnerFor(pick(lowBoost));
+        auto residueHighPass = series::runnerFor(pick(transformerHighPass));
+        auto cut = series::runnerFor(pick(lowCut));
+        const auto addShapedResidue = [&](auto x)
         {
-            const float t = boost(x);
-            return x + cut(residueHighPass(clip(t) - t));
+            const auto t = boost(x);
+            return x + cut(residueHighPass(knee(t) - t));
         };
-        processInSeries(io, io, blockSize, byDrive, addShapedResidue, shineShelf[c], topCut[c]);
+        run(byDrive, addShapedResidue, pick(shineShelf), pick(topCut));
         boost.store();
         residueHighPass.store();
         cut.store();
     }
     else
     {
-        processInSeries(io, io, blockSize, byDrive, lowBoost[c], clip, lowCut[c], transformerHighPass[c], shineShelf[c],
-                        topCut[c]);
+        run(byDrive, pick(lowBoost), knee, pick(lowCut), pick(transformerHighPass), pick(shineShelf), pick(topCut));
     }
-    blockScaleInPlace(io, mix / drv);
-    blockMultiplyAdd(io, dry, 1.0f - mix);
+}
+
+void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, float mix)
+{
+    alignas(16) float dry[2][blockSize];
+    for (int c = 0; c < channels; ++c)
+        std::copy(buffers[c].data, buffers[c].data + blockSize, dry[c]);
+
+    if (channels == 2)
+    {
+        float* left = buffers[0].data;
+        float* right = buffers[1].data;
+        const KneePair knee(transformerClipper, transformerClipper);
+        runTransformer([=](auto&&... stages) { processInSeries(left, left, right, right, blockSize, stages...); },
+                       [](auto& perChannel) { return series::pairOf(perChannel[0], perChannel[1]); }, knee, drv);
+    }
+    else
+    {
+        float* io = buffers[0].data;
+        const auto knee = [this](float x) { return transformerClipper.quadraticKnee(x); };
+        runTransformer([=](auto&&... stages) { processInSeries(io, io, blockSize, stages...); },
+                       [](auto& perChannel) -> auto& { return perChannel[0]; }, knee, drv);
+    }
+
+    for (int c = 0; c < channels; ++c)
+    {
+        blockScaleInPlace(buffers[c].data, mix / drv);
+        blockMultiplyAdd(buffers[c].data, dry[c], 1.0f - mix);
+    }
 }
 
 void MasteringStrip::processMasterSection(BlockBuffer* buffers)
@@ -444,11 +567,7 @@ void MasteringStrip::processMasterSection(BlockBuffer* buffers)
     const float mix = transformerMixAmount.step();
 
     if (transformerEnabled)
-    {
-        const float drv = amountNow * 0.9f + 0.1f;
-        for (int c = 0; c < channels; ++c)
-            colourWithTransformer(c, buffers[c].data, drv, mix);
-    }
+        colourWithTransformer(buffers, amountNow * 0.9f + 0.1f, mix);
 
     float baseGain = 1.0f;
     if (stereoImageEnabled && channels >= 2)
