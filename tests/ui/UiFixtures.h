@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ArchiveWriter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace fixtures
+{
+
+inline juce::Image solidImage(int width, int height, juce::Colour colour)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    image.clear(image.getBounds(), colour);
+    return image;
+}
+
+inline juce::MemoryBlock png(const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream(image, out);
+    return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock png(int width, int height, juce::Colour colour)
+{
+    return png(solidImage(width, height, colour));
+}
+
+// The colour that marks frame n in the test archives.
+inline juce::Colour frameColour(int n)
+{
+    return juce::Colour::fromRGB(static_cast<juce::uint8>(n * 7), static_cast<juce::uint8>(255 - n * 7), 40);
+}
+
+// An archive written to a temporary file that goes with the fixture.
+struct ArchiveFile
+{
+    juce::File file = juce::File::createTempFile(".box");
+
+    explicit ArchiveFile(const qor::pack::ArchiveWriter& writer)
+    {
+        const auto block = writer.build();
+        file.replaceWithData(block.getData(), block.getSize());
+    }
+    ~ArchiveFile() { file.deleteFile(); }
+};
+
+// Paints a component as it shows on screen, one pixel per logical unit.
+inline juce::Image paintOf(juce::Component& component)
+{
+    juce::Image image(juce::Image::ARGB, std::max(1, component.getWidth()), std::max(1, component.getHeight()), true);
+    juce::Graphics g(image);
+    component.paintEntireComponent(g, true);
+    return image;
+}
+
+inline bool sameColour(juce::Colour a, juce::Colour b, int tolerance = 2)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+// Runs the message loop until the condition holds or the time is up.
+template <typename Condition>
+bool pumpUntil(Condition&& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+// Windows need an X display; without one these tests are skipped.
+inline bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty();
+}
+
+} // namespace fixtures
