@@ -83,3 +83,17 @@ inline bool hasDisplay()
 }
 
 } // namespace fixtures
+
+namespace fixtures
+{
+
+// A mouse event as JUCE would deliver it to the component.
+inline juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float> position, int modifierFlags,
+                                   juce::Point<float> downPosition, bool dragged, juce::Time when = juce::Time::getCurrentTime())
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
+                            juce::ModifierKeys(modifierFlags), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                            when, downPosition, when, 1, dragged);
+}
+
+} // namespace fixtures
