@@ -97,3 +97,41 @@ inline juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float
 }
 
 } // namespace fixtures
+
+namespace fixtures
+{
+
+// Puts a component on the desktop as its own window, for tests that need real event delivery.
+struct OnScreen
+{
+    juce::Component& component;
+
+    OnScreen(juce::Component& c, int width, int height) : component(c)
+    {
+        component.setBounds(100, 100, width, height);
+        component.addToDesktop(0);
+        component.setVisible(true);
+        pumpUntil([this] { return component.isShowing(); }, 2000);
+    }
+    ~OnScreen() { component.removeFromDesktop(); }
+
+    // A mouse event through the window, as the window system delivers it: JUCE works out downs, drags and ups from
+    // the change of buttons, and tells the listeners too.
+    void mouse(juce::Point<float> position, int buttonsAndModifiers)
+    {
+        static juce::int64 clock = 1000;
+        clock += 40;
+        if (auto* peer = component.getPeer())
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position,
+                                   juce::ModifierKeys(buttonsAndModifiers), 1.0f, 0.0f, clock);
+    }
+
+    void click(juce::Point<float> position, int buttonFlag, int modifiers = 0)
+    {
+        mouse(position, modifiers);
+        mouse(position, buttonFlag | modifiers);
+        mouse(position, modifiers);
+    }
+};
+
+} // namespace fixtures
