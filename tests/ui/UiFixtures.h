@@ -89,7 +89,8 @@ namespace fixtures
 
 // A mouse event as JUCE would deliver it to the component.
 inline juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float> position, int modifierFlags,
-                                   juce::Point<float> downPosition, bool dragged, juce::Time when = juce::Time::getCurrentTime())
+                                   juce::Point<float> downPosition, bool dragged,
+                                   juce::Time when = juce::Time::getCurrentTime())
 {
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
                             juce::ModifierKeys(modifierFlags), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,

@@ -41,13 +41,12 @@ TEST(SpriteLooks, AKnobShowsTheFrameOfItsPosition)
 {
     const fixtures::ArchiveFile archive(knobArchive());
     Box box(archive.file);
-    qx::box::KnobLaF look(box, { Box::PreloadFrames::onFirstFrameRequest, false, -1 });
+    qx::box::KnobLaF look(box, {Box::PreloadFrames::onFirstFrameRequest, false, -1});
     qx::ProSlider knob("knob", knobOptions(&look));
     knob.setSize(6, 6);
 
     // round(position x 30): 0.49 gives 14.7 + 0.5 = 15.2, frame 15.
-    for (const auto& [position, frame] : { std::pair { 0.0, 0 }, { 0.49, 15 }, { 0.5, 15 }, { 0.51, 15 },
-                                           { 0.52, 16 }, { 1.0, 30 } })
+    for (const auto& [position, frame] : {std::pair{0.0, 0}, {0.49, 15}, {0.5, 15}, {0.51, 15}, {0.52, 16}, {1.0, 30}})
     {
         knob.setValue(position, juce::dontSendNotification);
         EXPECT_EQ(centreOf(knob), frameColour(frame)) << position;
@@ -118,7 +117,7 @@ TEST(SpriteLooks, ClicksLandOnlyOnTheOpaqueMask)
     for (int x = 2; x < 4; ++x)
         for (int y = 0; y < 2; ++y)
             mask.setPixelAt(x, y, juce::Colours::black.withAlpha(0.5f));
-    mask.clear({ 6, 2, 2, 2 }, juce::Colours::white);
+    mask.clear({6, 2, 2, 2}, juce::Colours::white);
 
     qor::pack::ArchiveWriter writer;
     writer.add("_hit_test@2x.png", fixtures::png(mask));
@@ -135,7 +134,7 @@ TEST(SpriteLooks, ClicksLandOnlyOnTheOpaqueMask)
     parent.setSize(20, 20);
     parent.setVisible(true);
     parent.addAndMakeVisible(button);
-    button.setBounds(look.getWidgetBounds({ 10, 10 }));
+    button.setBounds(look.getWidgetBounds({10, 10}));
     EXPECT_EQ(button.getBounds(), juce::Rectangle<int>(10, 10, 4, 2));
 
     EXPECT_EQ(parent.getComponentAt(10, 10), &button);
@@ -181,7 +180,7 @@ TEST(SpriteLooks, ASpriteComponentShowsItsFrame)
     EXPECT_EQ(centreOf(led), frameColour(0));
     led.setFrame(2);
     EXPECT_EQ(centreOf(led), frameColour(2));
-    for (const int outside : { 3, -1 })
+    for (const int outside : {3, -1})
     {
         led.setFrame(outside);
         EXPECT_EQ(led.getFrame(), 2) << outside;
@@ -193,18 +192,18 @@ TEST(SpriteLooks, ALookPurgesItsBoxAsAsked)
     const fixtures::ArchiveFile archive(knobArchive());
     Box box(archive.file);
     {
-        qx::box::KnobLaF keeps(box, { Box::PreloadFrames::onFirstFrameRequest, false, -1 });
+        qx::box::KnobLaF keeps(box, {Box::PreloadFrames::onFirstFrameRequest, false, -1});
         box.getFrame(3);
     }
     EXPECT_EQ(box.getNumDecodedImages(), 1);
     {
-        qx::box::KnobLaF purges(box, { Box::PreloadFrames::onFirstFrameRequest, false, 0 });
+        qx::box::KnobLaF purges(box, {Box::PreloadFrames::onFirstFrameRequest, false, 0});
     }
     EXPECT_EQ(box.getNumDecodedImages(), 0);
 
     box.getFrame(4);
     {
-        qx::box::KnobLaF later(box, { Box::PreloadFrames::onFirstFrameRequest, false, 1 });
+        qx::box::KnobLaF later(box, {Box::PreloadFrames::onFirstFrameRequest, false, 1});
     }
     EXPECT_TRUE(box.getPurgeTimer().isTimerRunning());
     EXPECT_EQ(box.getNumDecodedImages(), 1);
@@ -217,7 +216,7 @@ TEST(SpriteLooks, StaticBoxesAndLooksLiveUntilExit)
 {
     static const fixtures::ArchiveFile archive(knobArchive());
     static Box box(archive.file);
-    static qx::box::KnobLaF look(box, { Box::PreloadFrames::onFirstFrameRequest, true, 5 });
+    static qx::box::KnobLaF look(box, {Box::PreloadFrames::onFirstFrameRequest, true, 5});
     static qx::box::SwitchLaF switchLook(box, 0, {});
     EXPECT_EQ(box.getFrame(0).getImage().getPixelAt(0, 0), frameColour(0));
 }

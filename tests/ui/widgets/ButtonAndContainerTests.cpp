@@ -37,12 +37,12 @@ TEST(RichTextButton, TheRightButtonNeverTogglesButListenersHearIt)
     button.addMouseListener(&counter, false);
     fixtures::OnScreen screen(button, 20, 20);
 
-    screen.click({ 5, 5 }, ModifierKeys::rightButtonModifier);
+    screen.click({5, 5}, ModifierKeys::rightButtonModifier);
     EXPECT_FALSE(button.getToggleState());
     EXPECT_EQ(counter.downs, 1);
     EXPECT_EQ(counter.ups, 1);
 
-    screen.click({ 5, 5 }, ModifierKeys::leftButtonModifier);
+    screen.click({5, 5}, ModifierKeys::leftButtonModifier);
     EXPECT_TRUE(button.getToggleState());
     button.removeMouseListener(&counter);
 }
@@ -179,7 +179,7 @@ TEST(ComponentContainer, DestructionDeletesDeepestFirst)
         container.addComponent(new Recorder("C", order), true);
         container.addComponent(new Recorder("B", order), true, "A");
     }
-    EXPECT_EQ(order, (std::vector<juce::String> { "C", "B", "A" }));
+    EXPECT_EQ(order, (std::vector<juce::String>{"C", "B", "A"}));
 }
 
 TEST(ComponentContainer, PaintingCanBeHandedToADelegate)

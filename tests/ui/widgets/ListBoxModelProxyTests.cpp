@@ -43,7 +43,7 @@ struct ProxyFixture : testing::Test
 
     void click(int row, int buttons = juce::ModifierKeys::leftButtonModifier)
     {
-        proxy.listBoxItemClicked(row, fixtures::mouseEvent(host, { 1, 1 }, buttons, { 1, 1 }, false));
+        proxy.listBoxItemClicked(row, fixtures::mouseEvent(host, {1, 1}, buttons, {1, 1}, false));
     }
 
     // Waits past the second-click time and lets the timer fire.
@@ -66,8 +66,8 @@ TEST_F(ProxyFixture, ASlowSecondClickOnTheSameRowComesBack)
     click(3);
     EXPECT_TRUE(proxy.isWaitingForSecondClick());
     waitOut();
-    EXPECT_EQ(recorder.clicked, (std::vector<int> { 3, 3 }));
-    EXPECT_EQ(recorder.again, std::vector<int> { 3 });
+    EXPECT_EQ(recorder.clicked, (std::vector<int>{3, 3}));
+    EXPECT_EQ(recorder.again, std::vector<int>{3});
     EXPECT_EQ(recorder.againFrom, &proxy);
 }
 
@@ -90,10 +90,10 @@ TEST_F(ProxyFixture, OtherEventsCancelTheSecondClick)
     proxy.selectedRowsChanged(2);
     click(1);
     click(1);
-    proxy.listBoxItemDoubleClicked(1, fixtures::mouseEvent(host, { 1, 1 }, 0, { 1, 1 }, false));
+    proxy.listBoxItemDoubleClicked(1, fixtures::mouseEvent(host, {1, 1}, 0, {1, 1}, false));
     waitOut();
     EXPECT_TRUE(recorder.again.empty());
-    EXPECT_EQ(recorder.doubled, std::vector<int> { 1 });
+    EXPECT_EQ(recorder.doubled, std::vector<int>{1});
 }
 
 TEST_F(ProxyFixture, DisabledClicksStillCountAndPaint)
@@ -104,7 +104,7 @@ TEST_F(ProxyFixture, DisabledClicksStillCountAndPaint)
     juce::Graphics g(canvas);
     proxy.paintListBoxItem(2, g, 4, 4, false);
     proxy.paintListBoxItem(5, g, 4, 4, false); // past the last row: not painted
-    EXPECT_EQ(recorder.painted, std::vector<int> { 2 });
+    EXPECT_EQ(recorder.painted, std::vector<int>{2});
 
     click(1);
     click(1);
@@ -125,8 +125,8 @@ TEST(ListBoxModelProxy, WorksWithoutADelegate)
     proxy.setClicksEnabled(true);
     juce::Component host;
     EXPECT_EQ(proxy.getNumRows(), 0);
-    proxy.listBoxItemClicked(0, fixtures::mouseEvent(host, { 1, 1 }, juce::ModifierKeys::leftButtonModifier, { 1, 1 },
-                                                     false));
+    proxy.listBoxItemClicked(0,
+                             fixtures::mouseEvent(host, {1, 1}, juce::ModifierKeys::leftButtonModifier, {1, 1}, false));
     proxy.deleteKeyPressed(0);
     EXPECT_TRUE(proxy.getTooltipForRow(0).isEmpty());
 }

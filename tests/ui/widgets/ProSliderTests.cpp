@@ -23,7 +23,7 @@ qx::ProSlider::Options unitRange()
 void drag(qx::ProSlider& slider, float pixels, int modifiers = 0)
 {
     using fixtures::mouseEvent;
-    const juce::Point<float> start { 50.0f, 100.0f };
+    const juce::Point<float> start{50.0f, 100.0f};
     const int left = ModifierKeys::leftButtonModifier;
     slider.mouseDown(mouseEvent(slider, start, left | modifiers, start, false));
     slider.mouseDrag(mouseEvent(slider, start.translated(0.0f, -pixels), left | modifiers, start, true));
@@ -33,7 +33,7 @@ void drag(qx::ProSlider& slider, float pixels, int modifiers = 0)
 void click(qx::ProSlider& slider, int modifiers)
 {
     using fixtures::mouseEvent;
-    const juce::Point<float> at { 50.0f, 50.0f };
+    const juce::Point<float> at{50.0f, 50.0f};
     const int left = ModifierKeys::leftButtonModifier;
     slider.mouseDown(mouseEvent(slider, at, left | modifiers, at, false));
     slider.mouseUp(mouseEvent(slider, at, left | modifiers, at, false));
@@ -49,8 +49,8 @@ TEST(ProSlider, SnapRangesPullValuesOntoTheirPoint)
     slider.addSnapPoint(0.3, 0.2);   // overlaps the one before, which wins
 
     const std::pair<double, double> cases[] = {
-        { 0.485, 0.5 }, { 0.47, 0.47 }, { 0.53, 0.53 }, { 0.5, 0.5 },     { 0.125, 0.25 },
-        { 0.375, 0.25 }, { 0.36, 0.25 }, { 0.39, 0.3 },  { 0.1249, 0.1249 }, { 0.9, 0.9 },
+        {0.485, 0.5},  {0.47, 0.47}, {0.53, 0.53}, {0.5, 0.5},       {0.125, 0.25},
+        {0.375, 0.25}, {0.36, 0.25}, {0.39, 0.3},  {0.1249, 0.1249}, {0.9, 0.9},
     };
     for (const auto& [attempted, snapped] : cases)
         EXPECT_DOUBLE_EQ(slider.snapValue(attempted, juce::Slider::notDragging), snapped) << attempted;
@@ -138,14 +138,14 @@ TEST(ProSlider, TheWheelCrossesSnapPoints)
     slider.addSnapPoint(0.75, 0.0625);
     slider.setValue(0.0);
 
-    juce::MouseWheelDetails notch {};
+    juce::MouseWheelDetails notch{};
     notch.deltaY = 0.2f;
     auto when = juce::Time::getCurrentTime();
     std::vector<double> values;
     for (int step = 0; step < 200 && slider.getValue() < 1.0; ++step)
     {
         when = when + juce::RelativeTime::milliseconds(50);
-        slider.mouseWheelMove(fixtures::mouseEvent(slider, { 50, 50 }, 0, { 50, 50 }, false, when), notch);
+        slider.mouseWheelMove(fixtures::mouseEvent(slider, {50, 50}, 0, {50, 50}, false, when), notch);
         values.push_back(slider.getValue());
     }
 
@@ -162,7 +162,7 @@ TEST(ProSlider, TheWheelCrossesSnapPoints)
     {
         when = when + juce::RelativeTime::milliseconds(50);
         notch.deltaY = -0.2f;
-        slider.mouseWheelMove(fixtures::mouseEvent(slider, { 50, 50 }, 0, { 50, 50 }, false, when), notch);
+        slider.mouseWheelMove(fixtures::mouseEvent(slider, {50, 50}, 0, {50, 50}, false, when), notch);
     }
     EXPECT_DOUBLE_EQ(slider.getValue(), 0.0);
 }
