@@ -72,11 +72,11 @@ void BaseFilter::bilinearTransform(double sampleRate)
         kPower *= k;
     }
 
-    const double scale = 1.0 / digitalDenominator[0];
+    const double leading = digitalDenominator[0];
     for (int i = 0; i <= order; ++i)
     {
-        digitalDenominator[i] *= scale;
-        digitalNumerator[i] *= scale;
+        digitalDenominator[i] /= leading;
+        digitalNumerator[i] /= leading;
     }
 }
 
