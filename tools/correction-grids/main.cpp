@@ -338,6 +338,56 @@ FitResult fitNode(const NodeFit& node, const Values& start, const Values& anchor
     return fitProblem(singleNode(node), start, anchor, lambda);
 }
 
+// Low corners at high sample rates lie below the frequency axis (down to about -0.33 for 20 Hz at 192 kHz), where
+// the lookup extrapolates the first two rows linearly. Values that vary exponentially there (the band-pass shape
+// grows as the root of the Nyquist magnitude falls) would extrapolate badly, so the first two rows are replaced by
+// the least-squares line through them and through fits at nodes below the axis.
+template <typename CoordinatesOf, typename Row>
+void fitLowEdge(NumeratorForm form, int n, std::size_t leaf, const CoordinatesOf& coordinatesOf, const Row& row)
+{
+    const auto& axis = correctionLayoutFor(form).axes[0];
+    const double step = axis[1] - axis[0];
+    constexpr std::array<double, 2> below{-0.16, -0.32};
+
+    std::array<double, 4> xs{axis[0], axis[1], below[0], below[1]};
+    std::array<Values, 4> logs{row(0), row(1), {}, {}};
+    Values previous = row(0);
+    for (std::size_t k = 0; k < below.size(); ++k)
+    {
+        auto x = coordinatesOf(0, leaf);
+        x[0] = below[k];
+        const NodeFit node(form, x);
+        const double lambda = std::max(std::min(1.0, node.targetSpan()), 1e-3);
+        previous = fitNode(node, previous, previous, lambda).u;
+        logs[2 + k] = previous;
+    }
+
+    // The rows on the axis count twice: inside the axis they are what the lookup returns.
+    constexpr std::array<double, 4> weights{2.0, 2.0, 1.0, 1.0};
+    for (int t = 0; t < n; ++t)
+    {
+        double sw = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+        for (std::size_t k = 0; k < xs.size(); ++k)
+        {
+            const double y = std::exp(logs[k][t]);
+            sw += weights[k];
+            sx += weights[k] * xs[k];
+            sy += weights[k] * y;
+            sxx += weights[k] * xs[k] * xs[k];
+            sxy += weights[k] * xs[k] * y;
+        }
+        const double slope = (sw * sxy - sx * sy) / (sw * sxx - sx * sx);
+        const double intercept = (sy - slope * sx) / sw;
+        const double first = intercept + slope * axis[0];
+        const double second = intercept + slope * (axis[0] + step);
+        if (first > 0.0 && second > 0.0)
+        {
+            row(0)[t] = std::log(first);
+            row(1)[t] = std::log(second);
+        }
+    }
+}
+
 // Fits one chain group: every node that shares the coordinates between the frequency axis and the leaf axis.
 // The first frequency row walks along the leaf axis from a few starting points; each leaf then walks up in frequency.
 void fitGroup(NumeratorForm form, std::size_t middleIndex, std::vector<Values>& solutions)
@@ -408,6 +458,7 @@ void fitGroup(NumeratorForm form, std::size_t middleIndex, std::vector<Values>& 
             const double lambda = std::min(1.0, node.targetSpan());
             solutions[indexOf(frequency, leaf)] = fitNode(node, before, before, std::max(lambda, weakPull)).u;
         }
+        fitLowEdge(form, n, leaf, coordinatesOf, [&](std::size_t f) -> Values& { return solutions[indexOf(f, leaf)]; });
     }
 }
 
