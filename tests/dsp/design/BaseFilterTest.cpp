@@ -139,45 +139,57 @@ TEST(PrototypeAnalysis, GainFollowsTheNumeratorForm)
     }
 }
 
-TEST(PrototypeAnalysis, MeasuresAHighPass)
+// |N(j w) / D(j w)| of a second-order prototype.
+double magnitude(const std::array<double, 3>& n, const std::array<double, 3>& d, double w)
+{
+    return std::abs(Complex(n[0] - n[2] * w * w, n[1] * w)) / std::abs(Complex(d[0] - d[2] * w * w, d[1] * w));
+}
+
+TEST(PrototypeAnalysis, MeasuresTheParametersAndRestoresTheNumerator)
+{
+    struct Case
+    {
+        const char* name;
+        std::array<double, 3> numerator; // b0, b1, b2
+        std::array<double, 3> denominator;
+        double rate;
+        PrototypeParameters expected; // nyquistMagnitude from the divided prototype below
+    };
+    const Case cases[]{
+        {"high-pass s^2 / (s^2 + 2 s + 4)", {0.0, 0.0, 1.0}, {4.0, 2.0, 1.0}, 48000.0, {1.0, 1.0, 0.0, 1.0, 2.0, 0.0}},
+        // 2 (4 s^2 + 6 s + 100) / (s^2 + 4 s + 100): shape2 = 6 / (10 * 2).
+        {"full", {200.0, 12.0, 8.0}, {100.0, 4.0, 1.0}, 1000.0, {2.0, 2.0, 0.3, 0.4, 10.0, 0.0}},
+        // 3 (s + 25) / (s^2 + 5 s + 25): shape1 = (1 / 3 * 3) / 5.
+        {"s + constant", {75.0, 3.0, 0.0}, {25.0, 5.0, 1.0}, 8000.0, {3.0, 0.2, 0.0, 1.0, 5.0, 0.0}},
+    };
+    for (const auto& c : cases)
+    {
+        auto filter = loaded(c.numerator, c.denominator);
+        PrototypeParameters p;
+        analysePrototype(p, filter, c.rate);
+
+        std::array<double, 3> divided{};
+        for (int k = 0; k < 3; ++k)
+            divided[k] = c.numerator[k] / c.expected.gain;
+        const double nyquist = magnitude(divided, c.denominator, c.rate * std::numbers::pi);
+        EXPECT_DOUBLE_EQ(p.gain, c.expected.gain) << c.name;
+        EXPECT_DOUBLE_EQ(p.shape1, c.expected.shape1) << c.name;
+        EXPECT_DOUBLE_EQ(p.shape2, c.expected.shape2) << c.name;
+        EXPECT_DOUBLE_EQ(p.damping, c.expected.damping) << c.name;
+        EXPECT_DOUBLE_EQ(p.naturalFrequency, c.expected.naturalFrequency) << c.name;
+        EXPECT_NEAR(p.nyquistMagnitude, nyquist, 1e-12 * nyquist) << c.name;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_DOUBLE_EQ(filter.analogNumerator[k], c.numerator[k]) << c.name << ", b" << k;
+    }
+}
+
+TEST(PrototypeAnalysis, AHighPassIsJustAboveUnityAtNyquist)
 {
     auto filter = loaded({0.0, 0.0, 1.0}, {4.0, 2.0, 1.0});
     PrototypeParameters p;
     analysePrototype(p, filter, 48000.0);
-
-    const double wn = 48000.0 * std::numbers::pi;
-    const double expectedNyquist = wn * wn / std::abs(Complex(4.0 - wn * wn, 2.0 * wn));
-    EXPECT_DOUBLE_EQ(p.gain, 1.0);
-    EXPECT_DOUBLE_EQ(p.shape1, 1.0);
-    EXPECT_DOUBLE_EQ(p.shape2, 0.0);
-    EXPECT_DOUBLE_EQ(p.naturalFrequency, 2.0);
-    EXPECT_DOUBLE_EQ(p.damping, 1.0);
-    EXPECT_NEAR(p.nyquistMagnitude, expectedNyquist, 1e-15);
     EXPECT_GT(p.nyquistMagnitude, 1.0);
-    EXPECT_EQ(filter.analogNumerator[0], 0.0);
-    EXPECT_EQ(filter.analogNumerator[1], 0.0);
-    EXPECT_EQ(filter.analogNumerator[2], 1.0);
-}
-
-TEST(PrototypeAnalysis, MeasuresTheFullFormAndRestoresItsNumerator)
-{
-    // 2 (4 s^2 + 6 s + 100) / (s^2 + 4 s + 100): w0 10, damping 0.4, shape1 2, shape2 6 / (10 * 2).
-    auto filter = loaded({200.0, 12.0, 8.0}, {100.0, 4.0, 1.0});
-    PrototypeParameters p;
-    analysePrototype(p, filter, 1000.0);
-
-    const double wn = 1000.0 * std::numbers::pi;
-    const double expectedNyquist =
-        std::abs(Complex(100.0 - 4.0 * wn * wn, 6.0 * wn)) / std::abs(Complex(100.0 - wn * wn, 4.0 * wn));
-    EXPECT_DOUBLE_EQ(p.gain, 2.0);
-    EXPECT_DOUBLE_EQ(p.shape1, 2.0);
-    EXPECT_DOUBLE_EQ(p.shape2, 0.3);
-    EXPECT_DOUBLE_EQ(p.naturalFrequency, 10.0);
-    EXPECT_DOUBLE_EQ(p.damping, 0.4);
-    EXPECT_NEAR(p.nyquistMagnitude, expectedNyquist, 1e-12);
-    EXPECT_DOUBLE_EQ(filter.analogNumerator[0], 200.0);
-    EXPECT_DOUBLE_EQ(filter.analogNumerator[1], 12.0);
-    EXPECT_DOUBLE_EQ(filter.analogNumerator[2], 8.0);
+    EXPECT_LT(p.nyquistMagnitude, 1.0 + 1e-9);
 }
 
 } // namespace
