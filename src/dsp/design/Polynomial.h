@@ -22,7 +22,7 @@ void solvePolynomial(const Polynomial& p, double* re, double* im);
 // The three roots of the monic cubic x^3 + a2 x^2 + a1 x + a0.
 void solveCubicClosedForm(double a2, double a1, double a0, double* re, double* im);
 
-// Eigenvalues of the real order x order matrix in the top-left corner of an 8 x 8 array. Returns 0, 10 * order when
-// the order does not fit, or the 1-based index of an eigenvalue that did not converge (the rest are then unwritten).
+// Eigenvalues of the real order x order matrix in the top-left corner of an 8 x 8 array, balanced first. Returns 0;
+// 10 * order when the order does not fit; or, when the iteration does not converge, the order (nothing is written).
 using EigenMatrix8 = std::array<std::array<double, 8>, 8>;
 int eigenvaluesRealGeneral(const EigenMatrix8& matrix, int order, double* re, double* im);
