@@ -1,12 +1,14 @@
 #pragma once
 
+#include "dsp/design/BaseFilter.h"
+
 #include <array>
 
-// The fitted correction grids, built into the program from the generated source; indexed by NumeratorForm.
-// Each grid is row-major over its form's axes, the last axis varying fastest.
+// The fitted correction grids of a numerator form: row-major over the form's axes, the last axis varying fastest.
+// The high-pass form has two; the zero numerator none.
 struct CorrectionGrid
 {
     std::array<const double*, 3> tables{};
 };
 
-extern const std::array<CorrectionGrid, 8> correctionGrids;
+[[nodiscard]] const CorrectionGrid& correctionGridFor(NumeratorForm form);

@@ -3,36 +3,12 @@
 #include <cmath>
 #include <numbers>
 
-namespace
-{
-
-namespace axes = correctionAxes;
-
-// Indexed by the form; constant data, so that no design waits on an initialisation guard.
-constexpr std::array<CorrectionLayout, 8> layouts{{
-    {},                                                                                    // zero: no correction
-    {2, 3, {axes::frequencyFine, axes::dampingLowPass}},                                   // b0
-    {2, 3, {axes::frequency, axes::damping}},                                              // b1 s
-    {3, 3, {axes::frequency, axes::gainDb, axes::damping}},                                // b1 s + b0
-    {2, 2, {axes::frequencyFine, axes::dampingHighPass}},                                  // b2 s^2
-    {3, 3, {axes::frequency, axes::gainDb, axes::damping}},                                // b2 s^2 + b0
-    {3, 3, {axes::frequency, axes::gainDb, axes::damping}},                                // b2 s^2 + b1 s
-    {4, 3, {axes::frequency, axes::gainDb, axes::shapeAndDamping, axes::shapeAndDamping}}, // full
-}};
-
-} // namespace
-
 std::size_t CorrectionLayout::valueCount() const
 {
     std::size_t count = dimensions > 0 ? 1 : 0;
     for (int level = 0; level < dimensions; ++level)
         count *= axes[level].size();
     return count;
-}
-
-const CorrectionLayout& correctionLayoutFor(NumeratorForm form)
-{
-    return layouts[static_cast<int>(form)];
 }
 
 void setCorrectionFactor(CorrectionFactors& factors, NumeratorForm form, int table, double value)

@@ -39,7 +39,27 @@ struct CorrectionLayout
     [[nodiscard]] std::size_t valueCount() const;
 };
 
-[[nodiscard]] const CorrectionLayout& correctionLayoutFor(NumeratorForm form);
+namespace detail
+{
+namespace axes = correctionAxes;
+
+// Indexed by the form; constant data, so that the tables built on it are constant too.
+inline constexpr std::array<CorrectionLayout, 8> correctionLayouts{{
+    {},                                                                                    // zero: no correction
+    {2, 3, {axes::frequencyFine, axes::dampingLowPass}},                                   // b0
+    {2, 3, {axes::frequency, axes::damping}},                                              // b1 s
+    {3, 3, {axes::frequency, axes::gainDb, axes::damping}},                                // b1 s + b0
+    {2, 2, {axes::frequencyFine, axes::dampingHighPass}},                                  // b2 s^2
+    {3, 3, {axes::frequency, axes::gainDb, axes::damping}},                                // b2 s^2 + b0
+    {3, 3, {axes::frequency, axes::gainDb, axes::damping}},                                // b2 s^2 + b1 s
+    {4, 3, {axes::frequency, axes::gainDb, axes::shapeAndDamping, axes::shapeAndDamping}}, // full
+}};
+} // namespace detail
+
+[[nodiscard]] constexpr const CorrectionLayout& correctionLayoutFor(NumeratorForm form)
+{
+    return detail::correctionLayouts[static_cast<int>(form)];
+}
 
 // The table values of one design: factors, except the shape of the forms other than the full one, which is the
 // corrected value itself.

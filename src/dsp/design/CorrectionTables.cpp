@@ -1,5 +1,6 @@
 #include "dsp/design/CorrectionTables.h"
 
+#include "dsp/design/CorrectionGridData.h"
 #include "dsp/design/CorrectionGrids.h"
 #include "dsp/design/InterpolationTable.h"
 
@@ -30,7 +31,7 @@ template <int Dimensions>
 class CorrectionTableSetOf final : public CorrectionTableSet
 {
 public:
-    explicit CorrectionTableSetOf(NumeratorForm setForm) : CorrectionTableSet(setForm)
+    constexpr explicit CorrectionTableSetOf(NumeratorForm setForm) : CorrectionTableSet(setForm)
     {
         const auto& layout = correctionLayoutFor(setForm);
         tableCount = layout.tableCount;
@@ -38,7 +39,8 @@ public:
         for (int level = 0; level < Dimensions; ++level)
             axes[level] = layout.axes[level];
         for (int t = 0; t < tableCount; ++t)
-            tables[t] = InterpolationTable<Dimensions>(axes, correctionGrids[static_cast<int>(setForm)].tables[t]);
+            tables[t] =
+                InterpolationTable<Dimensions>(axes, correctionGridData::grids[static_cast<int>(setForm)].tables[t]);
     }
 
     CorrectionFactors lookup(const PrototypeParameters& p, double sampleRate) const override
@@ -64,16 +66,21 @@ private:
     int tableCount = 0;
 };
 
-// Built during static initialisation, before any design can run; lookups only read them.
-const CorrectionTableSetOf<2> lowPassSet(NumeratorForm::constant);
-const CorrectionTableSetOf<2> bandPassSet(NumeratorForm::linear);
-const CorrectionTableSetOf<3> linearAndConstantSet(NumeratorForm::linearAndConstant);
-const CorrectionTableSetOf<2> highPassSet(NumeratorForm::square);
-const CorrectionTableSetOf<3> notchSet(NumeratorForm::squareAndConstant);
-const CorrectionTableSetOf<3> squareAndLinearSet(NumeratorForm::squareAndLinear);
-const CorrectionTableSetOf<4> fullSet(NumeratorForm::full);
+// Constant-initialised, so that they exist before any code runs, static initialisers included.
+constinit const CorrectionTableSetOf<2> lowPassSet(NumeratorForm::constant);
+constinit const CorrectionTableSetOf<2> bandPassSet(NumeratorForm::linear);
+constinit const CorrectionTableSetOf<3> linearAndConstantSet(NumeratorForm::linearAndConstant);
+constinit const CorrectionTableSetOf<2> highPassSet(NumeratorForm::square);
+constinit const CorrectionTableSetOf<3> notchSet(NumeratorForm::squareAndConstant);
+constinit const CorrectionTableSetOf<3> squareAndLinearSet(NumeratorForm::squareAndLinear);
+constinit const CorrectionTableSetOf<4> fullSet(NumeratorForm::full);
 
 } // namespace
+
+const CorrectionGrid& correctionGridFor(NumeratorForm form)
+{
+    return correctionGridData::grids[static_cast<int>(form)];
+}
 
 const CorrectionTableSet* correctionSetFor(NumeratorForm form)
 {

@@ -23,7 +23,7 @@ public:
     [[nodiscard]] NumeratorForm form() const { return numeratorForm; }
 
 protected:
-    explicit CorrectionTableSet(NumeratorForm setForm) : numeratorForm(setForm) {}
+    constexpr explicit CorrectionTableSet(NumeratorForm setForm) : numeratorForm(setForm) {}
 
 private:
     NumeratorForm numeratorForm;

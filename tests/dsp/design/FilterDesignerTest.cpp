@@ -335,7 +335,7 @@ TEST(MatchedDesign, ExtrapolatedFactorsNeverDropToZero)
                     CorrectionFactors expected;
                     for (int t = 0; t < layout.tableCount; ++t)
                     {
-                        const double* grid = correctionGrids[static_cast<int>(form)].tables[t];
+                        const double* grid = correctionGridFor(form).tables[t];
                         double raw = 0.0;
                         double clamped = 0.0;
                         auto measure = [&](auto dimensions)
