@@ -6,11 +6,11 @@
 
 void CorrectionTableSet::correct(BaseFilter& prototype, double sampleRate) const
 {
-    const double scale = 1.0 / prototype.analogDenominator[2];
+    const double leading = prototype.analogDenominator[2];
     for (int k = 0; k <= 2; ++k)
     {
-        prototype.analogDenominator[k] *= scale;
-        prototype.analogNumerator[k] *= scale;
+        prototype.analogDenominator[k] /= leading;
+        prototype.analogNumerator[k] /= leading;
     }
 
     PrototypeParameters p;
