@@ -299,7 +299,7 @@ void fitLowEdge(NumeratorForm form, int n, std::size_t leaf, const CoordinatesOf
 {
     const auto& axis = correctionLayoutFor(form).axes[0];
     const double step = axis[1] - axis[0];
-    constexpr std::array<double, 2> below{-0.16, -0.32};
+    constexpr std::array<double, 2> below{-0.12, -0.24};
 
     std::array<double, 4> xs{axis[0], axis[1], below[0], below[1]};
     std::array<Values, 4> logs{row(0), row(1), {}, {}};
@@ -315,7 +315,7 @@ void fitLowEdge(NumeratorForm form, int n, std::size_t leaf, const CoordinatesOf
     }
 
     // The rows on the axis count twice: inside the axis they are what the lookup returns.
-    constexpr std::array<double, 4> weights{2.0, 2.0, 1.0, 1.0};
+    constexpr std::array<double, 4> weights{3.0, 3.0, 1.0, 1.0};
     for (int t = 0; t < n; ++t)
     {
         double sw = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
