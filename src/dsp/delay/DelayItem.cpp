@@ -78,66 +78,63 @@ void DelayItem::addDelayedBlock(float* out, int delay, float gain) const
         out[i] += samples[(start + i) & mask] * gain;
 }
 
-template <bool add>
-int DelayItem::linear(float* out, int delayState, float targetDelay, float gain) const
+template <typename Read>
+int DelayItem::glide(int delayState, float targetDelay, Read read) const
 {
     const std::int32_t step = glideStep(delayState, saturatingInt32(targetDelay * glideUnitsPerSample));
     std::int32_t state = delayState;
-    const float* samples = buffer.get();
     for (std::uint32_t i = 0; i < blockSize; ++i, state += step)
     {
-        if (samples == nullptr)
-        {
-            if (!add)
-                out[i] = 0.0f;
-            continue;
-        }
-        const int whole = state >> glideFractionBits;
         const float fraction = static_cast<float>(state & ((1 << glideFractionBits) - 1)) / glideUnitsPerSample;
-        const std::uint32_t j = lastBlockStart(whole) + i;
-        const float value = (fraction * samples[(j - 1) & mask] + (1.0f - fraction) * samples[j & mask]) * gain;
-        if (add)
-            out[i] += value;
-        else
-            out[i] = value;
+        read(i, lastBlockStart(state >> glideFractionBits) + i, fraction);
     }
     return state;
+}
+
+int DelayItem::linear(float* out, int delayState, float targetDelay, float gain, bool add) const
+{
+    const float* line = buffer.get();
+    if (line == nullptr && !add)
+        std::fill(out, out + blockSize, 0.0f);
+    return glide(delayState, targetDelay,
+                 [&](std::uint32_t i, std::uint32_t j, float f)
+                 {
+                     if (line == nullptr)
+                         return;
+                     const float value = (f * line[(j - 1) & mask] + (1.0f - f) * line[j & mask]) * gain;
+                     out[i] = add ? out[i] + value : value;
+                 });
 }
 
 int DelayItem::readLinear(float* out, int delayState, float targetDelay, float gain) const
 {
-    return linear<false>(out, delayState, targetDelay, gain);
+    return linear(out, delayState, targetDelay, gain, false);
 }
 
 int DelayItem::addLinear(float* out, int delayState, float targetDelay, float gain) const
 {
-    return linear<true>(out, delayState, targetDelay, gain);
+    return linear(out, delayState, targetDelay, gain, true);
 }
 
 int DelayItem::readCubic(float* out, int delayState, float targetDelay, float gain) const
 {
-    const std::int32_t step = glideStep(delayState, saturatingInt32(targetDelay * glideUnitsPerSample));
-    std::int32_t state = delayState;
-    const float* samples = buffer.get();
-    for (std::uint32_t i = 0; i < blockSize; ++i, state += step)
-    {
-        if (samples == nullptr)
-        {
-            out[i] = 0.0f;
-            continue;
-        }
-        const int whole = state >> glideFractionBits;
-        const float f = static_cast<float>(state & ((1 << glideFractionBits) - 1)) / glideUnitsPerSample;
-        // Four points around the read, newest first; the interpolation runs between y0 and y1.
-        const std::uint32_t j = lastBlockStart(whole) - 3u + i;
-        const float newer = samples[(j + 1) & mask];
-        const float y0 = samples[j & mask];
-        const float y1 = samples[(j - 1) & mask];
-        const float older = samples[(j - 2) & mask];
-        const float c1 = (y1 - newer) * 0.5f;
-        const float c2 = newer - 2.5f * y0 + 2.0f * y1 - 0.5f * older;
-        const float c3 = 1.5f * (y0 - y1) + 0.5f * (older - newer);
-        out[i] = gain * (((c3 * f + c2) * f + c1) * f + y0);
-    }
-    return state;
+    const float* line = buffer.get();
+    if (line == nullptr)
+        std::fill(out, out + blockSize, 0.0f);
+    return glide(delayState, targetDelay,
+                 [&](std::uint32_t i, std::uint32_t linearIndex, float f)
+                 {
+                     if (line == nullptr)
+                         return;
+                     // Four points around the read, newest first; the curve runs between y0 and y1.
+                     const std::uint32_t j = linearIndex - 3u;
+                     const float newer = line[(j + 1) & mask];
+                     const float y0 = line[j & mask];
+                     const float y1 = line[(j - 1) & mask];
+                     const float older = line[(j - 2) & mask];
+                     const float c1 = (y1 - newer) * 0.5f;
+                     const float c2 = newer - 2.5f * y0 + 2.0f * y1 - 0.5f * older;
+                     const float c3 = 1.5f * (y0 - y1) + 0.5f * (older - newer);
+                     out[i] = gain * (((c3 * f + c2) * f + c1) * f + y0);
+                 });
 }

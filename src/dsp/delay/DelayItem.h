@@ -54,8 +54,11 @@ protected:
     void setWritePosition(int position) { writePos = position & static_cast<int>(mask); }
 
 private:
-    template <bool add>
-    [[nodiscard]] int linear(float* out, int delayState, float targetDelay, float gain) const;
+    // Calls read(i, index, fraction) for each sample of the glide: index is the linear read's newer point, before
+    // masking. Returns the state reached.
+    template <typename Read>
+    [[nodiscard]] int glide(int delayState, float targetDelay, Read read) const;
+    [[nodiscard]] int linear(float* out, int delayState, float targetDelay, float gain, bool add) const;
 
     // Index arithmetic runs unsigned: it wraps by definition, and the mask keeps it inside the buffer.
     [[nodiscard]] std::uint32_t lastBlockStart(int delay) const
