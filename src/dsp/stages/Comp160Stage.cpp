@@ -2,6 +2,7 @@
 
 #include "dsp/block/BlockOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -97,7 +98,9 @@ void Comp160Stage::setMode(int newMode)
 
 void Comp160Stage::process(BlockBuffer* blocks, float drive)
 {
-    for (int c = 0; c < channels; ++c)
+    // The sections exist for two channels; a wider layout leaves the further blocks alone.
+    const int count = std::min(channels, 2);
+    for (int c = 0; c < count; ++c)
     {
         float* signal = blocks[c].data;
         boost[c].processInPlace(signal);

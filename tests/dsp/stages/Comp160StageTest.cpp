@@ -107,19 +107,23 @@ TEST(Comp160Stage, AddsTheHighPassedKneeResidueOfTheDrivenLowPass)
     EXPECT_GT(largestResidue, 0.1);
 }
 
-TEST(Comp160Stage, OneChannelLeavesTheSecondBlockAlone)
+TEST(Comp160Stage, BlocksBeyondTheChannelCountAreLeftAlone)
 {
-    Comp160Stage stage = stageAt(1, 1);
-    EXPECT_EQ(stage.boost[1].b0, stage.boost[0].b0);
-    EXPECT_EQ(stage.cut[1].a2, stage.cut[0].a2);
-    EXPECT_EQ(stage.lowPass[1].sampleRate, rate);
-    BlockBuffer blocks[2];
-    blockFill(&blocks[0], BlockFill::ones);
-    blockFill(&blocks[1], BlockFill::ones);
-    stage.process(blocks, 2.0f);
-    for (float sample : blocks[1].data)
-        ASSERT_EQ(sample, 1.0f);
-    EXPECT_NE(blocks[0].data[31], 1.0f);
+    // The second channel's sections carry the first's design; one channel processes one block, and a count
+    // beyond the two channels the stage has processes two.
+    for (const auto& [channels, processed] : {std::pair{1, 1}, {2, 2}, {3, 2}})
+    {
+        Comp160Stage stage = stageAt(channels, 1);
+        EXPECT_EQ(stage.boost[1].b0, stage.boost[0].b0);
+        EXPECT_EQ(stage.cut[1].a2, stage.cut[0].a2);
+        EXPECT_EQ(stage.lowPass[1].sampleRate, rate);
+        BlockBuffer blocks[3];
+        for (BlockBuffer& block : blocks)
+            blockFill(&block, BlockFill::ones);
+        stage.process(blocks, 2.0f);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(blocks[c].data[31] != 1.0f, c < processed) << channels << " channels, block " << c;
+    }
 }
 
 } // namespace
