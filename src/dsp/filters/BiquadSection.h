@@ -25,7 +25,8 @@ struct BiquadSection
         for (int i = 0; i < blockSize; ++i)
         {
             const float x = in[i];
-            const float y = b0 * x + b1 * xa + b2 * xb + a1 * ya + a2 * yb;
+            // The previous output is added last, so that the recursion through it is one multiply and one add long.
+            const float y = b0 * x + b1 * xa + b2 * xb + a2 * yb + a1 * ya;
             xb = xa;
             xa = x;
             yb = ya;
