@@ -61,8 +61,10 @@ bool QorsCore::Automation::isBoundTo(const qx::ParameterAddress& other) const
 
 void QorsCore::Automation::refreshFromCore()
 {
+    // Told to the host without coming back as a host change: the echo would turn the stored plain value into the
+    // plain value of its normalised position, so a preset would load differently depending on what came before.
     if (auto* setup = getCore()->getCurrentSetup())
-        setValueNotifyingHost(setup->getParameterNormalised(address));
+        setValueFromCore(setup->getParameterNormalised(address));
 }
 
 void QorsCore::Automation::applyHostValue(bool)
