@@ -240,6 +240,13 @@ single-instance)
     [[ -z $output ]] || fail "the second start printed: $output"
     stop_program
     ;;
+window)
+    # The window's own tests, in process on the test product, need a display.
+    start_display
+    output=$(HOME="$(new_home home)" "$build/bin/qor_core_tests" --gtest_filter='StandaloneWindowTest.*' 2>&1) ||
+        fail "the window tests failed: $output"
+    grep -q "PASSED  \] 4 tests" <<<"$output" || fail "expected four window tests to pass: $output"
+    ;;
 no-display)
     status=0
     output=$(env -u DISPLAY HOME="$(new_home home)" timeout 10 "$program" 2>&1) || status=$?
