@@ -6,6 +6,8 @@
 #include "product/QorsSetup.h"
 #include "ProductInfo.h"
 
+#include <utility>
+
 // GCC 12 takes the iterator that JUCE's listener list keeps on the stack during a call for a dangling pointer.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
@@ -171,40 +173,38 @@ void QorsCore::removeScribble(int id, bool notify)
         qorsListeners.call([this, id](QorsCoreListener& l) { l.scribbleRemoved(this, id); });
 }
 
-void QorsCore::setScribbleText(int id, const juce::String& text, bool notify)
+template <typename Change, typename Notify>
+void QorsCore::changeScribble_(int id, bool notify, Change&& change, Notify&& notification)
 {
     auto* setup = getQorsSetup();
     auto* note = setup != nullptr ? setup->getScribble(id) : nullptr;
-    if (note == nullptr || note->text == text)
+    // An unknown id, or a value that is already there, changes nothing.
+    if (note == nullptr || !change(*note))
         return;
-    note->text = text;
     setSetupDirty(true, notify);
     if (notify)
-        qorsListeners.call([this, id](QorsCoreListener& l) { l.scribbleTextChanged(this, id); });
+        qorsListeners.call([this, id, &notification](QorsCoreListener& l) { (l.*notification)(this, id); });
+}
+
+void QorsCore::setScribbleText(int id, const juce::String& text, bool notify)
+{
+    changeScribble_(
+        id, notify, [&text](ScribbleData& note) { return std::exchange(note.text, text) != text; },
+        &QorsCoreListener::scribbleTextChanged);
 }
 
 void QorsCore::setScribbleHeight(int id, bool notify, float height)
 {
-    auto* setup = getQorsSetup();
-    auto* note = setup != nullptr ? setup->getScribble(id) : nullptr;
-    if (note == nullptr || note->height == height)
-        return;
-    note->height = height;
-    setSetupDirty(true, notify);
-    if (notify)
-        qorsListeners.call([this, id](QorsCoreListener& l) { l.scribbleHeightChanged(this, id); });
+    changeScribble_(
+        id, notify, [height](ScribbleData& note) { return std::exchange(note.height, height) != height; },
+        &QorsCoreListener::scribbleHeightChanged);
 }
 
 void QorsCore::setScribblePosition(int id, juce::Point<int> position, bool notify)
 {
-    auto* setup = getQorsSetup();
-    auto* note = setup != nullptr ? setup->getScribble(id) : nullptr;
-    if (note == nullptr || note->position == position)
-        return;
-    note->position = position;
-    setSetupDirty(true, notify);
-    if (notify)
-        qorsListeners.call([this, id](QorsCoreListener& l) { l.scribblePositionChanged(this, id); });
+    changeScribble_(
+        id, notify, [position](ScribbleData& note) { return std::exchange(note.position, position) != position; },
+        &QorsCoreListener::scribblePositionChanged);
 }
 
 //==============================================================================

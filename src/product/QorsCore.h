@@ -77,6 +77,9 @@ protected:
     [[nodiscard]] QorsSetup* getQorsSetup() const;
 
 private:
+    template <typename Change, typename Notify>
+    void changeScribble_(int id, bool notify, Change&& change, Notify&& notification);
+
     juce::File defaultFile;
     juce::File initialFile;
     bool compareSlotA = true;

@@ -73,9 +73,9 @@ class SetupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        processor = environment.createProcessor();
-        core = dynamic_cast<Core*>(processor.get());
-        ASSERT_NE(core, nullptr) << qx::PluginResources::getLoadErrorMessage();
+        owned = environment.createCore();
+        core = owned.get();
+        ASSERT_NE(core, nullptr);
         setup = core->getProductSetup();
     }
 
@@ -87,7 +87,7 @@ protected:
     }
 
     ProductEnvironment environment;
-    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<Core> owned;
     Core* core = nullptr;
     ::Setup* setup = nullptr;
 };

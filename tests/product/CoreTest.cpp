@@ -19,10 +19,10 @@ protected:
     void SetUp() override
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
-        processor = environment.createProcessor();
+        owned = environment.createCore();
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
-        core = dynamic_cast<Core*>(processor.get());
-        ASSERT_NE(core, nullptr) << qx::PluginResources::getLoadErrorMessage();
+        core = owned.get();
+        ASSERT_NE(core, nullptr);
     }
 
     void set(const char* id, float normalised)
@@ -31,7 +31,7 @@ protected:
     }
 
     ProductEnvironment environment;
-    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<Core> owned;
     Core* core = nullptr;
 };
 

@@ -64,8 +64,8 @@ struct Signal
 TEST(CoreThreaded, ParametersStatesCalibrationAndMetersWhileAudioRuns)
 {
     ProductEnvironment environment;
-    auto processor = environment.createProcessor();
-    auto* core = dynamic_cast<Core*>(processor.get());
+    const auto owned = environment.createCore();
+    auto* core = owned.get();
     ASSERT_NE(core, nullptr);
     core->setPlayConfigDetails(2, 2, sampleRate, blockSize);
     core->prepareToPlay(sampleRate, blockSize);

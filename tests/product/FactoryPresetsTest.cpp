@@ -23,9 +23,9 @@ class FactoryPresetsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        processor = environment.createProcessor();
-        core = dynamic_cast<Core*>(processor.get());
-        ASSERT_NE(core, nullptr) << qx::PluginResources::getLoadErrorMessage();
+        owned = environment.createCore();
+        core = owned.get();
+        ASSERT_NE(core, nullptr);
         factory = qx::PluginResources::getInstance()->getFactoryPresetManager();
         ASSERT_TRUE(factory != nullptr && factory->isOpen());
     }
@@ -35,7 +35,7 @@ protected:
     void load(int preset) { ASSERT_TRUE(core->loadPreset(*factory, 0, preset).wasOk()) << preset; }
 
     qor::test::ProductEnvironment environment;
-    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<Core> owned;
     Core* core = nullptr;
     qx::PresetManager* factory = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "ProductTestEnvironment.h"
 
 #include "core/processor/PluginHooks.h"
+#include "core/resources/PluginResources.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -19,9 +22,16 @@ ProductEnvironment::~ProductEnvironment()
     home.deleteRecursively();
 }
 
-std::unique_ptr<juce::AudioProcessor> ProductEnvironment::createProcessor() const
+std::unique_ptr<Core> ProductEnvironment::createCore() const
 {
-    return qx::createPluginCore();
+    auto processor = qx::createPluginCore();
+    if (auto* core = dynamic_cast<Core*>(processor.get()))
+    {
+        processor.release();
+        return std::unique_ptr<Core>(core);
+    }
+    ADD_FAILURE() << "the product did not load: " << qx::PluginResources::getLoadErrorMessage();
+    return nullptr;
 }
 
 juce::File ProductEnvironment::userFolder() const

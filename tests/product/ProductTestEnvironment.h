@@ -17,8 +17,8 @@ public:
     ProductEnvironment();
     ~ProductEnvironment();
 
-    // A core as the program makes it; null when the resources failed.
-    [[nodiscard]] std::unique_ptr<juce::AudioProcessor> createProcessor() const;
+    // A core as the program makes it; null, with the load error reported, when the resources failed.
+    [[nodiscard]] std::unique_ptr<Core> createCore() const;
 
     [[nodiscard]] juce::File userFolder() const;
 
