@@ -1,6 +1,7 @@
 #include "product/EngineMailbox.h"
 #include "dsp/effect/TableEffect.h"
 #include "dsp/effect/TPublicEffect.h"
+#include "product/PreferenceActuator.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,24 @@ TEST(EngineMailboxTest, MetersAreReadWhereTheModelRuns)
     EXPECT_EQ(mailbox.readMeters()[3], 103.0f); // the last reading, until the audio side takes another
     mailbox.serviceMeters();
     EXPECT_EQ(mailbox.readMeters()[3], 203.0f);
+}
+
+TEST(EngineMailboxTest, ADiscretePreferenceReachesItsRowAsAWholeNumber)
+{
+    auto model = std::make_unique<RecordingModel>();
+    auto* recorder = model.get();
+    TPublicEffect effect(std::move(model));
+    EngineMailbox mailbox(effect, rowCount);
+    qx::PreferencesSet preferences;
+    preferences.addPreference(5, "quality", 2, false);
+    TPublicEffectDiscretePreferenceActuator actuator(preferences, 5, &mailbox, 4);
+    actuator.refresh();
+    mailbox.deliver();
+    EXPECT_EQ(recorder->values[4], 2.0f);
+
+    preferences.set(5, 3.7, false, true); // a stored number that is not whole goes as its integer part
+    mailbox.deliver();
+    EXPECT_EQ(recorder->values[4], 3.0f);
 }
 
 TEST(EngineMailboxThreaded, ABatchArrivesInOneBlock)
