@@ -68,12 +68,13 @@ start_program() {
     fail "no window within 10 s"
 }
 
-# Asks the program to quit as a logout would, and expects a clean exit.
+# Asks the program to quit as a logout (SIGTERM, SIGHUP) or Ctrl-C would, and expects a clean exit.
 stop_program() {
-    kill -TERM "$app"
+    local signal=${1:-TERM}
+    kill -"$signal" "$app"
     local status=0
     wait "$app" || status=$?
-    [[ $status -eq 0 ]] || fail "exit status $status after SIGTERM"
+    [[ $status -eq 0 ]] || fail "exit status $status after SIG$signal"
     for _ in $(seq 1 50); do
         xdotool search --name "^Qor PLIX$" >/dev/null 2>&1 || return 0
         sleep 0.1
@@ -209,12 +210,12 @@ session)
     rm "$prefix/share/$product_path/box_main.bin"
     launch=("$prefix/bin/qor-plix")
     start_program "$home"
-    stop_program
+    stop_program HUP
     expect_session "$home"
 
     launch=("$program")
     start_program "$home"
-    stop_program
+    stop_program INT
     expect_session "$home"
     ;;
 shift-held)
