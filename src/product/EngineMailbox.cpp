@@ -38,23 +38,22 @@ void EngineMailbox::post(int slot, float value)
 {
     const Batch single(*this);
     auto& target = slots[static_cast<size_t>(slot)];
-    target.value.store(value, std::memory_order_relaxed);
-    target.version.store(++postedVersions[static_cast<size_t>(slot)], std::memory_order_relaxed);
+    target.value.store(value);
+    target.version.store(++postedVersions[static_cast<size_t>(slot)]);
 }
 
 void EngineMailbox::beginBatch()
 {
     if (batchDepth++ > 0)
         return;
-    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    sequence.store(sequence.load() + 1);
 }
 
 void EngineMailbox::endBatch()
 {
     if (--batchDepth > 0)
         return;
-    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    sequence.store(sequence.load() + 1);
 }
 
 EngineMailbox::Batch::Batch(EngineMailbox& owner) : mailbox(owner)
@@ -79,17 +78,18 @@ EngineMailbox::MeterValues EngineMailbox::readMeters()
 //==============================================================================
 void EngineMailbox::deliver()
 {
-    // A copy taken while no batch was written, and still no batch after it, is one consistent state.
-    const auto before = sequence.load(std::memory_order_acquire);
+    // A copy taken while no batch was written, and still no batch after it, is one consistent state. Every access
+    // is sequentially consistent: then a value of a newer batch cannot be read without the count showing it, and
+    // the thread sanitizer, which knows no fences, can follow it. On x86 the loads cost no more than relaxed ones.
+    const auto before = sequence.load();
     if ((before & 1u) != 0)
         return;
     for (int i = 0; i < slotCount; ++i)
     {
-        seenVersions[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].version.load(std::memory_order_relaxed);
-        seenValues[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].value.load(std::memory_order_relaxed);
+        seenVersions[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].version.load();
+        seenValues[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].value.load();
     }
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (sequence.load(std::memory_order_relaxed) != before)
+    if (sequence.load() != before)
         return;
 
     for (int i = 0; i < slotCount; ++i)
