@@ -200,9 +200,11 @@ std::function<std::unique_ptr<qx::PluginResources>()>& resourcesFactory()
     return factory;
 }
 
-ProductEnvironment::ProductEnvironment()
+ProductEnvironment::ProductEnvironment(int presetsPerBank)
 {
-    resourcesFactory() = [settings = installation.settings()]() -> std::unique_ptr<qx::PluginResources>
+    auto settings = installation.settings();
+    settings.withPresetsPerBank(presetsPerBank);
+    resourcesFactory() = [settings]() -> std::unique_ptr<qx::PluginResources>
     {
         auto resources = std::make_unique<GainResources>(settings);
         if (!resources->initialise())

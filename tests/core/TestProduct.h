@@ -147,7 +147,7 @@ std::function<std::unique_ptr<qx::PluginResources>()>& resourcesFactory();
 class ProductEnvironment
 {
 public:
-    ProductEnvironment();
+    explicit ProductEnvironment(int presetsPerBank = 128);
     ~ProductEnvironment();
 
     TestInstallation installation;
