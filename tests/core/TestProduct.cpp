@@ -8,6 +8,7 @@ namespace qor::test
 {
 
 std::atomic<int> GainSetup::alive{0};
+std::atomic<int> GainSetup::created{0};
 std::atomic<int> GainSetup::deletedOffMessageThread{0};
 
 void GainEngine::process(float* const* outs, float* const* ins, int numSamples)

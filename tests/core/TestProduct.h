@@ -75,8 +75,11 @@ public:
 
     GainEngine engine;
     std::unique_ptr<qx::Effect> effect;
-    float tailSeconds = 0;
+    // Long enough that no tail ends during a test unless it asks.
+    float tailSeconds = 1000;
     bool retired = false;
+    const int serial = ++created;
+    static std::atomic<int> created;
     // Counts the set-ups alive, to see where they are deleted.
     static std::atomic<int> alive;
     static std::atomic<int> deletedOffMessageThread;

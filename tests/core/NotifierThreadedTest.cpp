@@ -1,0 +1,226 @@
+#include "TestProduct.h"
+
+#include "core/processor/HostEventsReceiver.h"
+#include "core/threads/AsapUpdater.h"
+#include "core/threads/RealtimeSafeNotifier.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+
+using qor::test::runMessagesUntil;
+
+TEST(NotifierThreaded, OnTheMessageThreadDeliveryIsImmediate)
+{
+    int delivered = 0;
+    qx::RealtimeSafeNotifier notifier{[&] { ++delivered; }};
+    notifier.notify();
+    EXPECT_EQ(delivered, 1);
+    EXPECT_FALSE(notifier.isPending());
+}
+
+TEST(NotifierThreaded, ManyRaisesFromAnotherThreadLeadToOneDelivery)
+{
+    std::atomic<int> delivered{0};
+    std::atomic<bool> onMessageThread{true};
+    qx::RealtimeSafeNotifier notifier{
+        [&]
+        {
+            ++delivered;
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        }};
+    std::thread audio{[&]
+                      {
+                          for (int i = 0; i < 1000; ++i)
+                              notifier.notify();
+                      }};
+    audio.join();
+    EXPECT_TRUE(runMessagesUntil([&] { return delivered.load() > 0; }));
+    runMessagesUntil([] { return false; }, 60);
+    EXPECT_EQ(delivered.load(), 1);
+    EXPECT_TRUE(onMessageThread.load());
+}
+
+TEST(NotifierThreaded, TheDispatcherRunsWhileANotifierExistsAndStopsAtOnce)
+{
+    ASSERT_FALSE(qx::RealtimeSafeNotifier::isDispatcherRunning());
+    {
+        qx::RealtimeSafeNotifier first;
+        qx::RealtimeSafeNotifier second;
+        EXPECT_TRUE(qx::RealtimeSafeNotifier::isDispatcherRunning());
+    }
+    EXPECT_FALSE(qx::RealtimeSafeNotifier::isDispatcherRunning());
+    qx::RealtimeSafeNotifier again;
+    EXPECT_TRUE(qx::RealtimeSafeNotifier::isDispatcherRunning());
+}
+
+TEST(NotifierThreaded, TheLastNotifierGoesWithoutAHangWhileDeliveriesAreQueued)
+{
+    auto notifier = std::make_unique<qx::RealtimeSafeNotifier>();
+    std::thread{[&] { notifier->notify(); }}.join();
+    // Let the dispatcher post its delivery, which the message thread has not run yet.
+    juce::Thread::sleep(60);
+    const auto start = juce::Time::getMillisecondCounter();
+    notifier.reset();
+    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 500u);
+    runMessagesUntil([] { return false; }, 30);
+}
+
+TEST(NotifierThreaded, AHandlerMayDeleteNotifiers)
+{
+    std::unique_ptr<qx::RealtimeSafeNotifier> victim = std::make_unique<qx::RealtimeSafeNotifier>();
+    int victimDeliveries = 0;
+    victim->onNotification = [&] { ++victimDeliveries; };
+    std::unique_ptr<qx::RealtimeSafeNotifier> killer;
+    bool killed = false;
+    killer = std::make_unique<qx::RealtimeSafeNotifier>(
+        [&]
+        {
+            victim.reset();
+            killer.reset();
+            killed = true;
+        });
+    auto* rawKiller = killer.get();
+    auto* rawVictim = victim.get();
+    std::thread{[&]
+                {
+                    rawKiller->notify();
+                    rawVictim->notify();
+                }}
+        .join();
+    EXPECT_TRUE(runMessagesUntil([&] { return killed; }));
+    runMessagesUntil([] { return false; }, 60);
+    EXPECT_EQ(victim, nullptr);
+    EXPECT_LE(victimDeliveries, 1);
+}
+
+TEST(NotifierThreaded, AsapUpdatesRunNowOnTheMessageThreadAndLaterElsewhere)
+{
+    int updates = 0;
+    qx::AsapUpdater updater{[&] { ++updates; }};
+    updater.trigger();
+    EXPECT_EQ(updates, 1);
+    std::thread{[&] { updater.trigger(); }}.join();
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(runMessagesUntil([&] { return updates == 2; }));
+}
+
+//==============================================================================
+struct Delegate : qx::HostEventsReceiver::Delegate
+{
+    void handleHostMidiMessage(const juce::MidiMessage& message) override
+    {
+        notes.add(message.getNoteNumber());
+        onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }
+    void handleHostSetStateInformation(const void* data, int size) override
+    {
+        states.add(juce::String::fromUTF8(static_cast<const char*>(data), size));
+    }
+    juce::Array<int> notes;
+    juce::StringArray states;
+    bool onMessageThread = true;
+};
+
+TEST(HostEventsThreaded, MidiFromTheAudioThreadArrivesInOrderOnTheMessageThread)
+{
+    Delegate delegate;
+    qx::HostEventsReceiver receiver;
+    receiver.setDelegate(&delegate);
+    std::thread audio{[&]
+                      {
+                          for (int block = 0; block < 50; ++block)
+                          {
+                              juce::MidiBuffer midi;
+                              midi.addEvent(juce::MidiMessage::noteOn(1, block * 2 % 128, 0.5f), 0);
+                              midi.addEvent(juce::MidiMessage::noteOff(1, (block * 2 + 1) % 128), 10);
+                              auto* event = receiver.acquireMidiEvent();
+                              ASSERT_NE(event, nullptr);
+                              event->buffer.swapWith(midi);
+                              receiver.postEvent(event);
+                              EXPECT_TRUE(midi.isEmpty());
+                          }
+                      }};
+    audio.join();
+    EXPECT_TRUE(runMessagesUntil([&] { return delegate.notes.size() == 100; }));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(delegate.notes[i], i % 128);
+    EXPECT_TRUE(delegate.onMessageThread);
+}
+
+TEST(HostEventsThreaded, AStateOnTheMessageThreadIsDeliveredAtOnceAndAFullPoolDrops)
+{
+    Delegate delegate;
+    qx::HostEventsReceiver receiver;
+    receiver.setDelegate(&delegate);
+    auto* event = receiver.acquireStateEvent();
+    event->block.append("now", 3);
+    receiver.postEvent(event);
+    EXPECT_EQ(delegate.states, juce::StringArray({"now"}));
+
+    std::thread host{[&]
+                     {
+                         for (int i = 0; i < qx::HostEventsReceiver::numStateEvents; ++i)
+                         {
+                             auto* state = receiver.acquireStateEvent();
+                             ASSERT_NE(state, nullptr) << i;
+                             state->block.reset();
+                             state->block.append("s", 1);
+                             receiver.postEvent(state);
+                         }
+                         EXPECT_EQ(receiver.acquireStateEvent(), nullptr) << "the seventeenth";
+                     }};
+    host.join();
+    EXPECT_TRUE(runMessagesUntil([&] { return delegate.states.size() == 17; }));
+    EXPECT_NE(receiver.acquireStateEvent(), nullptr) << "released after delivery";
+}
+
+TEST(HostEventsThreaded, AReleasedMidiEventIsEmpty)
+{
+    qx::HostEventsReceiver receiver;
+    auto* event = receiver.acquireMidiEvent();
+    event->buffer.addEvent(juce::MidiMessage::noteOn(1, 1, 0.5f), 0);
+    receiver.postEvent(event);
+    EXPECT_TRUE(event->buffer.isEmpty());
+    EXPECT_EQ(receiver.acquireMidiEvent(), event) << "the search starts where the last one ended";
+}
+
+TEST(HostEventsThreaded, TheCoreAppliesHostStatesAndHandsMidiToItsListeners)
+{
+    qor::test::ProductEnvironment environment;
+    qor::test::GainCore core;
+    core.setParameterNormalised("gain", 0.8f, false);
+    juce::MemoryBlock state;
+    core.getStateInformation(state);
+    core.setParameterNormalised("gain", 0.1f, false);
+    core.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_FLOAT_EQ(core.getCurrentSetup()->getParameterNormalised("gain"), 0.8f) << "applied before returning";
+
+    struct Midi : qx::PluginCore::MidiListener
+    {
+        void midiMessageReceived(qx::PluginCore*, const juce::MidiMessage& m) override { notes.add(m.getNoteNumber()); }
+        juce::Array<int> notes;
+    } listener;
+    core.addMidiListener(&listener);
+    core.setPlayConfigDetails(2, 2, 44100, 32);
+    std::thread audio{[&]
+                      {
+                          juce::AudioBuffer<float> buffer(2, 32);
+                          for (int block = 0; block < 5; ++block)
+                          {
+                              juce::MidiBuffer midi;
+                              midi.addEvent(juce::MidiMessage::noteOn(1, 40 + block, 0.5f), 1);
+                              buffer.clear();
+                              core.processBlock(buffer, midi);
+                          }
+                      }};
+    audio.join();
+    EXPECT_TRUE(runMessagesUntil([&] { return listener.notes.size() == 5; }));
+    EXPECT_EQ(listener.notes, juce::Array<int>({40, 41, 42, 43, 44}));
+    core.removeMidiListener(&listener);
+}
+
+} // namespace
