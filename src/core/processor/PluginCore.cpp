@@ -202,17 +202,17 @@ juce::AudioProcessorEditor* PluginCore::createEditor()
 
 juce::AudioProcessor* PluginCore::getEffectiveProcessor()
 {
-    if (effectiveProcessor != nullptr)
-        return effectiveProcessor;
+    if (auto* decided = effectiveProcessor.load())
+        return decided;
     const bool loaded = engineSlots != nullptr && PluginResources::isInstanceLoaded();
     // Asked while the product still builds the core: answered, but not decided yet.
     if (loaded && !constructed)
         return this;
     if (loaded)
-        effectiveProcessor = this;
+        effectiveProcessor.store(this);
     else
-        effectiveProcessor = createFailedAudioProcessor(std::unique_ptr<PluginCore>(this)).release();
-    return effectiveProcessor;
+        effectiveProcessor.store(createFailedAudioProcessor(std::unique_ptr<PluginCore>(this)).release());
+    return effectiveProcessor.load();
 }
 
 std::unique_ptr<juce::AudioProcessor> PluginCore::releaseEffectiveProcessor(std::unique_ptr<PluginCore> core)
