@@ -41,38 +41,8 @@ struct Recorder : qx::PluginCore::Listener
 class Core : public testing::Test
 {
 protected:
-    // Everything a failed load must leave as it was.
-    struct Snapshot
-    {
-        juce::String state;
-        bool dirty;
-        juce::String source;
-        int undoSize;
-        int undoPosition;
-        float engineGain;
-    };
-
-    Snapshot snapshot()
-    {
-        auto xml = core->createStateXml(static_cast<int>(qx::StateMode::host));
-        return {xml->toString(),
-                core->isSetupDirty(),
-                core->getCurrentSetup()->getSourcePresetName(),
-                core->getUndoHistory().size(),
-                core->getUndoHistory().getPosition(),
-                core->setup()->engine.gainDb.load()};
-    }
-
-    void expectUnchanged(const Snapshot& before)
-    {
-        const auto after = snapshot();
-        EXPECT_EQ(after.state, before.state);
-        EXPECT_EQ(after.dirty, before.dirty);
-        EXPECT_EQ(after.source, before.source);
-        EXPECT_EQ(after.undoSize, before.undoSize);
-        EXPECT_EQ(after.undoPosition, before.undoPosition);
-        EXPECT_EQ(after.engineGain, before.engineGain);
-    }
+    CoreSnapshot snapshot() { return CoreSnapshot{*core}; }
+    void expectUnchanged(const CoreSnapshot& before) { snapshot().expectSameAs(before); }
 
     // A modified state with a source preset and two undo steps, so that a reset would show.
     void makeHistory()

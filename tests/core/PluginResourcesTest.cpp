@@ -72,14 +72,7 @@ TEST(Resources, AFileWhereTheUserFolderBelongsIsReplacedOnlyWithConsent)
 
 TEST(Resources, AFailedLoadGivesASilentPlaceholder)
 {
-    TestInstallation missing{false};
-    resourcesFactory() = [&]() -> std::unique_ptr<qx::PluginResources>
-    {
-        auto resources = std::make_unique<GainResources>(missing.settings());
-        return resources->initialise() ? std::move(resources) : nullptr;
-    };
-    auto processor = qx::createPluginCore();
-    resourcesFactory() = nullptr;
+    auto processor = createWithoutInstallationRecord();
     ASSERT_NE(processor, nullptr);
     EXPECT_EQ(dynamic_cast<qx::PluginCore*>(processor.get()), nullptr);
     EXPECT_EQ(qx::PluginResources::getInstance(), nullptr);
@@ -99,14 +92,7 @@ TEST(Resources, AFailedLoadGivesASilentPlaceholder)
 
 TEST(Resources, ThePlaceholderEditorShowsTheErrorOnceAndOnEveryClick)
 {
-    TestInstallation missing{false};
-    resourcesFactory() = [&]() -> std::unique_ptr<qx::PluginResources>
-    {
-        auto resources = std::make_unique<GainResources>(missing.settings());
-        return resources->initialise() ? std::move(resources) : nullptr;
-    };
-    auto processor = qx::createPluginCore();
-    resourcesFactory() = nullptr;
+    auto processor = createWithoutInstallationRecord();
 
     qx::ScriptedDialogs dialogs;
     std::unique_ptr<juce::AudioProcessorEditor> editor{processor->createEditorIfNeeded()};

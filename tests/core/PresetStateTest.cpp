@@ -22,31 +22,8 @@ protected:
             ASSERT_TRUE(manager->insertEmptyPreset(0, -1, false));
     }
 
-    struct Snapshot
-    {
-        juce::String state;
-        bool dirty;
-        juce::String source;
-        juce::String sourceId;
-        int undoSize;
-    };
-
-    Snapshot snapshot() const
-    {
-        return {core->createStateXml(0)->toString(), core->isSetupDirty(),
-                core->getCurrentSetup()->getSourcePresetName(), core->getCurrentSetup()->getSourcePresetId(),
-                core->getUndoHistory().size()};
-    }
-
-    void expectUnchanged(const Snapshot& before) const
-    {
-        const auto after = snapshot();
-        EXPECT_EQ(after.state, before.state);
-        EXPECT_EQ(after.dirty, before.dirty);
-        EXPECT_EQ(after.source, before.source);
-        EXPECT_EQ(after.sourceId, before.sourceId);
-        EXPECT_EQ(after.undoSize, before.undoSize);
-    }
+    CoreSnapshot snapshot() const { return CoreSnapshot{*core}; }
+    void expectUnchanged(const CoreSnapshot& before) const { snapshot().expectSameAs(before); }
 
     void edit()
     {

@@ -2,6 +2,8 @@
 
 #include "core/processor/PluginHooks.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 namespace qor::test
@@ -217,6 +219,41 @@ ProductEnvironment::ProductEnvironment(int presetsPerBank)
 ProductEnvironment::~ProductEnvironment()
 {
     resourcesFactory() = nullptr;
+}
+
+CoreSnapshot::CoreSnapshot(GainCore& core)
+    : state(core.createStateXml(static_cast<int>(qx::StateMode::host))->toString())
+    , dirty(core.isSetupDirty())
+    , sourceName(core.getCurrentSetup()->getSourcePresetName())
+    , sourceId(core.getCurrentSetup()->getSourcePresetId())
+    , undoSize(core.getUndoHistory().size())
+    , undoPosition(core.getUndoHistory().getPosition())
+    , engineGain(core.setup()->engine.gainDb.load())
+{
+}
+
+void CoreSnapshot::expectSameAs(const CoreSnapshot& before) const
+{
+    EXPECT_EQ(state, before.state);
+    EXPECT_EQ(dirty, before.dirty);
+    EXPECT_EQ(sourceName, before.sourceName);
+    EXPECT_EQ(sourceId, before.sourceId);
+    EXPECT_EQ(undoSize, before.undoSize);
+    EXPECT_EQ(undoPosition, before.undoPosition);
+    EXPECT_EQ(engineGain, before.engineGain);
+}
+
+std::unique_ptr<juce::AudioProcessor> createWithoutInstallationRecord()
+{
+    const TestInstallation missing{false};
+    resourcesFactory() = [&]() -> std::unique_ptr<qx::PluginResources>
+    {
+        auto resources = std::make_unique<GainResources>(missing.settings());
+        return resources->initialise() ? std::move(resources) : nullptr;
+    };
+    auto processor = qx::createPluginCore();
+    resourcesFactory() = nullptr;
+    return processor;
 }
 
 bool runMessagesUntil(const std::function<bool()>& condition, int timeoutMs)

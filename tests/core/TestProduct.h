@@ -156,6 +156,25 @@ public:
     TestInstallation installation;
 };
 
+// Everything that a failed load or save must leave as it was.
+struct CoreSnapshot
+{
+    explicit CoreSnapshot(GainCore& core);
+    // Adds a test failure for every difference.
+    void expectSameAs(const CoreSnapshot& before) const;
+
+    juce::String state;
+    bool dirty = false;
+    juce::String sourceName;
+    juce::String sourceId;
+    int undoSize = 0;
+    int undoPosition = 0;
+    float engineGain = 0;
+};
+
+// The processor that `createPluginCore` hands over when the installation has no record: the placeholder.
+std::unique_ptr<juce::AudioProcessor> createWithoutInstallationRecord();
+
 // Runs the message loop until the condition holds or the time is up.
 bool runMessagesUntil(const std::function<bool()>& condition, int timeoutMs = 2000);
 

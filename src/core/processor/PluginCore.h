@@ -262,7 +262,7 @@ private:
     bool setParameter(const ParameterAddress& address, bool notify, void* source, Set&& set);
 
     juce::ValueTree hostStoredProperties{"host_stored_properties"};
-    std::atomic<bool> constructed {false};
+    std::atomic<bool> constructed{false};
     bool loadsStateInPlace = true;
     bool locksAudioForInPlaceLoad = true;
     bool setupDirty = false;
@@ -289,7 +289,7 @@ private:
     std::map<ParameterAddress, Gesture> gestures;
     std::vector<ParameterAddress> openGestureAddresses;
     // Decided once on the message thread; the audio thread reads it.
-    std::atomic<juce::AudioProcessor*> effectiveProcessor {nullptr};
+    std::atomic<juce::AudioProcessor*> effectiveProcessor{nullptr};
     int stateApplyDepth = 0;
     TapDetector tapDetector;
     bool registered = false;
