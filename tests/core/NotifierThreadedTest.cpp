@@ -1,5 +1,7 @@
 #include "TestProduct.h"
 
+#include "support/AllocationGuard.h"
+
 #include "core/processor/HostEventsReceiver.h"
 #include "core/threads/AsapUpdater.h"
 #include "core/threads/RealtimeSafeNotifier.h"
@@ -206,6 +208,7 @@ TEST(HostEventsThreaded, TheCoreAppliesHostStatesAndHandsMidiToItsListeners)
     } listener;
     core.addMidiListener(&listener);
     core.setPlayConfigDetails(2, 2, 44100, 32);
+    std::atomic<long> allocations{0};
     std::thread audio{[&]
                       {
                           juce::AudioBuffer<float> buffer(2, 32);
@@ -214,10 +217,13 @@ TEST(HostEventsThreaded, TheCoreAppliesHostStatesAndHandsMidiToItsListeners)
                               juce::MidiBuffer midi;
                               midi.addEvent(juce::MidiMessage::noteOn(1, 40 + block, 0.5f), 1);
                               buffer.clear();
+                              const qor::test::AllocationGuard guard;
                               core.processBlock(buffer, midi);
+                              allocations += guard.count();
                           }
                       }};
     audio.join();
+    EXPECT_EQ(allocations.load(), 0) << "posting MIDI from the audio thread allocates nothing";
     EXPECT_TRUE(runMessagesUntil([&] { return listener.notes.size() == 5; }));
     EXPECT_EQ(listener.notes, juce::Array<int>({40, 41, 42, 43, 44}));
     core.removeMidiListener(&listener);
