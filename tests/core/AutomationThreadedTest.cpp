@@ -52,11 +52,8 @@ TEST_F(AutomationThreaded, OfflineRenderingAppliesAtOnceAndAgainLater)
     std::thread host{[&] { gain->setValue(0.7f); }};
     host.join();
     EXPECT_FLOAT_EQ(coreGain(), 0.7f);
-    EXPECT_GE(gain->applied, 1);
-    const int atOnce = gain->applied;
-    EXPECT_TRUE(runMessagesUntil([&] { return !gain->hasPendingHostValue(); }));
-    runMessagesUntil([] { return false; }, 40);
-    EXPECT_LE(gain->applied, atOnce + 1);
+    EXPECT_EQ(gain->applied, 1) << "before setValue returned";
+    EXPECT_TRUE(runMessagesUntil([&] { return gain->applied == 2; })) << "and once more on the message thread";
     core.setNonRealtime(false);
 }
 

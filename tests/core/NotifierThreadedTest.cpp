@@ -180,6 +180,35 @@ TEST(HostEventsThreaded, AStateOnTheMessageThreadIsDeliveredAtOnceAndAFullPoolDr
     EXPECT_NE(receiver.acquireStateEvent(), nullptr) << "released after delivery";
 }
 
+TEST(HostEventsThreaded, OfflineRenderingDeliversMidiOnTheRenderingThread)
+{
+    qor::test::ProductEnvironment environment;
+    qor::test::GainCore core;
+    core.setPlayConfigDetails(2, 2, 44100, 32);
+    core.setNonRealtime(true);
+    struct Midi : qx::PluginCore::MidiListener
+    {
+        void midiMessageReceived(qx::PluginCore*, const juce::MidiMessage&) override
+        {
+            thread = std::this_thread::get_id();
+        }
+        std::thread::id thread;
+    } listener;
+    core.addMidiListener(&listener);
+    std::thread::id renderer;
+    std::thread render{[&]
+                       {
+                           renderer = std::this_thread::get_id();
+                           juce::AudioBuffer<float> buffer(2, 32);
+                           juce::MidiBuffer midi;
+                           midi.addEvent(juce::MidiMessage::noteOn(1, 1, 0.5f), 0);
+                           core.processBlock(buffer, midi);
+                       }};
+    render.join();
+    EXPECT_EQ(listener.thread, renderer);
+    core.removeMidiListener(&listener);
+}
+
 TEST(HostEventsThreaded, AReleasedMidiEventIsEmpty)
 {
     qx::HostEventsReceiver receiver;
