@@ -19,8 +19,7 @@ inline void noteAllocation()
 } // namespace
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-
-// The sanitizer runtimes provide this; GCC ships no header for it.
+// The sanitizer runtimes export this hook; GCC ships no header that declares it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
                                                          void (*onFree)(const volatile void*));
 

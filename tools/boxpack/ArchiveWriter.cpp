@@ -56,8 +56,10 @@ juce::Result ArchiveWriter::addFile(const juce::String& storedName, const juce::
 juce::MemoryBlock ArchiveWriter::build() const
 {
     juce::ZipFile::Builder builder;
+    // The entries outlive the builder, so the streams read them in place (copying an empty block is undefined).
     for (const auto& entry : entries)
-        builder.addEntry(new juce::MemoryInputStream(entry.data, true), 9, entry.name, fixedStamp());
+        builder.addEntry(new juce::MemoryInputStream(entry.data.getData(), entry.data.getSize(), false), 9, entry.name,
+                         fixedStamp());
 
     juce::MemoryOutputStream out;
     builder.writeToStream(out, nullptr);

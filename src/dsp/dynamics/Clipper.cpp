@@ -1,0 +1,136 @@
+#include "dsp/dynamics/Clipper.h"
+
+#include <cmath>
+
+void Clipper::setup(ClipCurve type, float upperLimitValue, float lowerLimitValue, float upperThresholdValue,
+                    float lowerThresholdValue)
+{
+    curve = type;
+    const float lp = upperLimitValue, lm = lowerLimitValue;
+    const float tp = upperThresholdValue, tm = lowerThresholdValue;
+    switch (type)
+    {
+    case ClipCurve::hard:
+        upperThreshold = lp;
+        lowerThreshold = lm;
+        return;
+    case ClipCurve::quadraticKnee:
+    case ClipCurve::kneeGain:
+        upperThreshold = tp;
+        lowerThreshold = tm;
+        upperLimit = lp;
+        lowerLimit = lm;
+        upperKneeEnd = 2.0f * lp - tp;
+        lowerKneeEnd = 2.0f * lm - tm;
+        upperK2 = -0.25f / (lp - tp);
+        upperK1 = -2.0f * upperKneeEnd * upperK2;
+        upperK0 = tp * tp * upperK2;
+        lowerK2 = -0.25f / (lm - tm);
+        lowerK1 = -2.0f * lowerKneeEnd * lowerK2;
+        lowerK0 = tm * tm * lowerK2;
+        return;
+    case ClipCurve::sineKnee:
+    {
+        const float dp = lp - tp, dm = lm - tm;
+        upperThreshold = tp;
+        lowerThreshold = tm;
+        upperLimit = lp;
+        lowerLimit = lm;
+        upperKneeEnd = tp + dp * 1.5707964f;
+        lowerKneeEnd = tm + dm * 1.5707964f;
+        upperK2 = dp;
+        upperK1 = tp;
+        upperK0 = 1.0f / dp;
+        lowerK2 = dm;
+        lowerK1 = tm;
+        lowerK0 = 1.0f / dm;
+        return;
+    }
+    case ClipCurve::deadZone:
+        upperThreshold = tp;
+        upperLimit = lp;
+        upperKneeEnd = 2.0f * lp - tp;
+        lowerK2 = 0.25f / (lp - tp);
+        lowerK1 = -2.0f * tp * lowerK2;
+        lowerK0 = tp * tp * lowerK2;
+        return;
+    }
+}
+
+float Clipper::quadraticKnee(float x) const
+{
+    if (x > upperThreshold)
+        return x < upperKneeEnd ? (upperK2 * x + upperK1) * x + upperK0 : upperLimit;
+    if (x < lowerThreshold)
+        return x > lowerKneeEnd ? (lowerK2 * x + lowerK1) * x + lowerK0 : lowerLimit;
+    return x;
+}
+
+float Clipper::shapeSample(float x) const
+{
+    if (x > upperKneeEnd)
+        return x - upperLimit;
+    if (x > upperThreshold)
+        return (lowerK2 * x + lowerK1) * x + lowerK0;
+    return 0.0f;
+}
+
+float Clipper::shape(float x) const
+{
+    switch (curve)
+    {
+    case ClipCurve::hard:
+        if (x > upperThreshold)
+            return upperThreshold;
+        return x < lowerThreshold ? lowerThreshold : x;
+    case ClipCurve::quadraticKnee:
+        return quadraticKnee(x);
+    case ClipCurve::sineKnee:
+        if (x > upperThreshold)
+            return x < upperKneeEnd ? std::sin((x - upperK1) * upperK0) * upperK2 + upperK1 : upperLimit;
+        if (x < lowerThreshold)
+            return x > lowerKneeEnd ? std::sin((x - lowerK1) * lowerK0) * lowerK2 + lowerK1 : lowerLimit;
+        return x;
+    case ClipCurve::deadZone:
+        return shapeSample(x);
+    case ClipCurve::kneeGain:
+        if (x > upperThreshold)
+            return x < upperKneeEnd ? ((upperK2 * x + upperK1) * x + upperK0) / x : upperLimit / x;
+        if (x >= lowerThreshold)
+            return 1.0f;
+        return x > lowerKneeEnd ? ((lowerK2 * x + lowerK1) * x + lowerK0) / x : lowerLimit / x;
+    }
+    return x;
+}
+
+void Clipper::processInPlace(float* buffer, int count) const
+{
+    if (curve == ClipCurve::quadraticKnee)
+    {
+        for (int i = 0; i < count; ++i)
+            buffer[i] = quadraticKnee(buffer[i]);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        buffer[i] = shape(buffer[i]);
+}
+
+void Clipper::processKnee(float* buffer, int count) const
+{
+    if (curve != ClipCurve::quadraticKnee)
+        return;
+    for (int i = 0; i < count; ++i)
+        buffer[i] = quadraticKnee(buffer[i]) - buffer[i];
+}
+
+float Clipper::processWithExcess(float* buffer, int count) const
+{
+    float excess = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float shaped = shape(buffer[i]);
+        excess += std::fabs(buffer[i] - shaped);
+        buffer[i] = shaped;
+    }
+    return excess;
+}

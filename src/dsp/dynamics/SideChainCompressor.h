@@ -1,0 +1,42 @@
+#pragma once
+
+#include "dsp/block/BlockBuffer.h"
+#include "dsp/block/SmoothedGain.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/OnePoleSection.h"
+
+// A feedback gain rider for one or two linked channels: a detector fed by the high-passed key and the already
+// scaled level pulls the gain down above the threshold. The gain lives either in the linear domain (a multiplier,
+// smoothed by gainSmoother) or in the exponential one (an attenuation in nepers, gain = e^-g). An input gain and a
+// make-up gain glide per block; an output filter per channel follows.
+struct SideChainCompressor
+{
+    BiquadSection outputFilterL, outputFilterR;
+    OnePoleSection sideChainFilterL, sideChainFilterR;
+    OnePoleSection gainSmoother; // linear domain only; the owner sets its coefficients
+    int channels = 2;
+    float sampleRate = 44100.0f;
+    SmoothedGain inputGain;
+    SmoothedGain makeupGain;
+    float gain = 1.0f;      // multiplier, or attenuation in nepers
+    float attack = 0.0f;    // per-sample factor
+    float release = 0.0f;   // per-sample factor
+    float threshold = 1.0f; // linear level
+    float ownerValue = 0.0f;
+    float slope = -3.0f; // exponential domain: attenuation per unit of excess level is -slope
+    int linear = 1;
+    float cornerHz = 0.0f; // side-chain high-pass; negative passes the key unfiltered
+
+    SideChainCompressor() { init(); }
+
+    void init();
+    void prepare(int channelCount, int unused, float rate);
+    void updateFilter();
+    void setLinearGain(int linearDomain);
+    void reset();
+
+    // One block. sideChainIndex 0 detects from the main inputs, otherwise from the side-chain inputs after them.
+    void process(BlockBuffer* out, const BlockBuffer* in, int sideChainIndex);
+
+    [[nodiscard]] float getGainReductionDb() const;
+};

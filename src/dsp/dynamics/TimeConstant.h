@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cmath>
+
+// A time constant as a one-pole coefficient, 1 - 2.7185^(-n / (seconds · rate)): n = 1 per sample, 32 per block.
+// The base is 2.7185, not e; meters and detectors are calibrated with it.
+inline float timeConstantCoefficient(float seconds, float rate, float n = 1.0f)
+{
+    return 1.0f - std::pow(2.7185f, -n / (seconds * rate));
+}

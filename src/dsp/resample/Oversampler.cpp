@@ -1,0 +1,93 @@
+#include "dsp/resample/Oversampler.h"
+
+void Oversampler::Decimator::reset()
+{
+    first.reset();
+    second.reset();
+}
+
+void Oversampler::Decimator::downsample2x(float* out, const float* in)
+{
+    downsampleHalfBand(second, out, in, blockSize);
+}
+
+void Oversampler::Decimator::downsample4x(float* out, const float* in)
+{
+    downsampleHalfBandFirst(first, work, in, 2 * blockSize);
+    downsampleHalfBand(second, out, work, blockSize);
+}
+
+void Oversampler::Decimator::decimateBlockBy4(float* out, const float* in)
+{
+    downsampleHalfBandFirst(first, work, in, blockSize / 2);
+    downsampleHalfBand(second, out, work, blockSize / 4);
+}
+
+void Oversampler::reset()
+{
+    up1.reset();
+    up2.reset();
+    decimator.reset();
+    for (int i = 0; i < 4; ++i)
+        ring[i] = dryCarry[i] = 0.0f;
+}
+
+void Oversampler::upsample(float* out, const float* in)
+{
+    if (factor == 4)
+    {
+        upsampleHalfBand(up1, upWork, in, blockSize);
+        upsampleHalfBandLight(up2, out, upWork, 2 * blockSize);
+    }
+    else
+    {
+        upsampleHalfBand(up1, out, in, blockSize);
+    }
+}
+
+void Oversampler::downsample(float* out, const float* in)
+{
+    if (factor == 4)
+        decimator.downsample4x(out, in);
+    else
+        decimator.downsample2x(out, in);
+}
+
+void Oversampler::delayDry(BlockBuffer* out, const BlockBuffer* in)
+{
+    const int delay = latency();
+    // Read the carried samples first: out may be in.
+    float carried[4] = {dryCarry[0], dryCarry[1], dryCarry[2], dryCarry[3]};
+    for (int i = 0; i < delay; ++i)
+        dryCarry[i] = in->data[blockSize - delay + i];
+    for (int i = blockSize - 1; i >= delay; --i)
+        out->data[i] = in->data[i - delay];
+    for (int i = 0; i < delay; ++i)
+        out->data[i] = carried[i];
+
+    up1.reset();
+    up2.reset();
+    decimator.reset();
+    for (float& s : ring)
+        s = 0.0f;
+}
+
+void Oversampler::alignBlock(BlockBuffer* io)
+{
+    int read = 0;
+    int write = factor == 4 ? 0 : 3;
+    for (float& sample : io->data)
+    {
+        const float t = sample;
+        sample = ring[read];
+        ring[write] = t;
+        read = (read + 1) & 3;
+        write = (write + 1) & 3;
+    }
+}
+
+void Oversampler::carryDry(const BlockBuffer* in)
+{
+    for (int i = 0; i < 4; ++i)
+        dryCarry[i] = in->data[blockSize - 4 + i];
+}

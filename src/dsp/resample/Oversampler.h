@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dsp/block/BlockBuffer.h"
+#include "dsp/resample/HalfBand.h"
+
+// One channel's oversampling path. The owner runs its nonlinear part between up- and downsampling at 2x or 4x, and
+// delays whatever bypasses that part by the path's latency (3 samples at 2x, 4 at 4x) so that both line up.
+struct Oversampler
+{
+    struct Decimator
+    {
+        float work[2 * blockSize]{}; // the 2x signal between the stages of 4x decimation
+        HalfBandDownsampler first;   // 4x to 2x
+        HalfBandDownsampler second;  // 2x to 1x
+
+        void reset();
+
+        // 64 samples in, 32 out.
+        void downsample2x(float* out, const float* in);
+        // 128 samples in, 32 out.
+        void downsample4x(float* out, const float* in);
+        // 32 samples in, 8 out, through the same two stages.
+        void decimateBlockBy4(float* out, const float* in);
+    };
+
+    float upWork[2 * blockSize]{}; // the 2x signal between the stages of 4x interpolation
+    HalfBandUpsampler up1;         // 1x to 2x
+    HalfBandUpsampler up2;         // 2x to 4x
+    Decimator decimator;
+    int factor = 4;  // 1, 2 or 4, set by the owner
+    float ring[4]{}; // the in-place alignment delay
+    float dryCarry[4]{};
+
+    [[nodiscard]] int latency() const { return factor == 4 ? 4 : 3; }
+
+    void reset();
+
+    // 32 samples to 32·factor (factor 2 or 4) through up1 and, at 4x, up2.
+    void upsample(float* out, const float* in);
+
+    // 32·factor samples back to 32.
+    void downsample(float* out, const float* in);
+
+    // The bypass path: out is in delayed by the path's latency. Clears the oversampled path, so that it starts from
+    // silence when it is used again.
+    void delayDry(BlockBuffer* out, const BlockBuffer* in);
+
+    // The same delay in place, through the ring.
+    void alignBlock(BlockBuffer* io);
+
+    // Remembers the end of an oversampled block, so that a following bypass block carries on from it.
+    void carryDry(const BlockBuffer* in);
+};

@@ -1,0 +1,68 @@
+#include "product/engine/EffectFactory.h"
+
+#include "product/engine/QorPlixDSP.h"
+
+namespace
+{
+
+struct ModelEntry
+{
+    int id;
+    std::unique_ptr<TEffect> (*create)();
+    std::span<const ParameterDescriptor> rows;
+};
+
+template <typename Model>
+std::unique_ptr<TEffect> make()
+{
+    return std::make_unique<Model>();
+}
+
+// A model joins with one line: its id, its constructor and its row table.
+constexpr ModelEntry registry[] = {
+    {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
+};
+
+const ModelEntry* find(int id)
+{
+    for (const ModelEntry& entry : registry)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+constexpr float unknown = -1000.0f;
+
+const ParameterDescriptor* rowOf(int id, int index)
+{
+    const std::span<const ParameterDescriptor> rows = effectParameterTable(id);
+    if (index < 0 || index >= static_cast<int>(rows.size()))
+        return nullptr;
+    return &rows[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+std::unique_ptr<TEffect> createEffectModel(int id)
+{
+    const ModelEntry* entry = find(id);
+    return entry != nullptr ? entry->create() : nullptr;
+}
+
+std::span<const ParameterDescriptor> effectParameterTable(int id)
+{
+    const ModelEntry* entry = find(id);
+    return entry != nullptr ? entry->rows : std::span<const ParameterDescriptor>{};
+}
+
+float effectValueToNormalised(int id, int index, float value)
+{
+    const ParameterDescriptor* row = rowOf(id, index);
+    return row != nullptr ? valueToNormalised(*row, value) : unknown;
+}
+
+float effectNormalisedToValue(int id, int index, float x)
+{
+    const ParameterDescriptor* row = rowOf(id, index);
+    return row != nullptr ? normalisedToValue(*row, x) : unknown;
+}

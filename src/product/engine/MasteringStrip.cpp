@@ -1,0 +1,550 @@
+#include "product/engine/MasteringStrip.h"
+
+#include "dsp/block/BlockOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+constexpr int oversampledLength = 4 * blockSize;
+
+float dbToGain(float db)
+{
+    return std::pow(10.0f, db / 20.0f);
+}
+
+// Corner positions 0..3 of the EQ bands, between the table's points; the last point repeats so that the top
+// position reads no further.
+float bandCornerHz(const float (&table)[5], float position)
+{
+    const int i = std::clamp(static_cast<int>(position), 0, 3);
+    const float f = position - static_cast<float>(i);
+    return (1.0f - f) * table[i] + f * table[i + 1];
+}
+
+constexpr float lowBandHz[5] = {95, 158, 250, 410, 410};
+constexpr float highBandHz[5] = {3300, 4800, 6300, 7800, 7800};
+
+// One-pole sections run over the 128 samples of a 4x block as four 32-sample quarters.
+void processOversampled(OnePoleSection& section, float* io)
+{
+    for (int q = 0; q < oversampledLength; q += blockSize)
+        section.processInPlace(io + q);
+}
+
+} // namespace
+
+MasteringStrip::MasteringStrip() : TableEffect(rows)
+{
+    driveDb.setTargetLinear(0.0f);
+    for (Oversampler& os : oversampler)
+    {
+        os.reset();
+        os.factor = 4;
+    }
+    for (PeakHoldMeter& meter : outputMeter)
+        meter.init();
+
+    compressor.init();
+    compressor.attack = std::pow(10.0f, -2.0f / (44100.0f * 0.0005f));
+    compressor.release = std::pow(10.0f, -2.0f / (44100.0f * 0.1f));
+    compressor.slope = -3.8f;
+    compressor.cornerHz = 110.0f;
+    compressor.updateFilter();
+    compressor.setLinearGain(0);
+    compressor.outputFilterL.setIdentity();
+    compressor.outputFilterR.setIdentity();
+    compressor.threshold = std::pow(10.0f, -0.45f); // -9 dB
+
+    MasteringStrip::prepare(2, -1, 44100.0f);
+    MasteringStrip::reset();
+}
+
+void MasteringStrip::reset()
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        for (BiquadSection* s : {&highPassBiquad[c], &lowShelf[c], &highShelf[c], &lowBoost[c], &lowCut[c]})
+            s->clear();
+        for (OnePoleSection* s : {&highPassOnePole[c], &preEmphasis[c], &deEmphasis[c], &driveDcBlocker[c],
+                                  &splitFilter[c], &transformerHighPass[c], &shineShelf[c], &topCut[c]})
+            s->clear();
+        oversampler[c].reset();
+    }
+    imageLowPass.clear();
+    compressor.reset();
+    heldGainReductionDb = 0.0f;
+    driveActivity = 0.0f;
+    heldDriveIndicator = 0.0f;
+}
+
+void MasteringStrip::prepare(int inputs, int, float rate)
+{
+    channels = std::clamp(inputs, 1, 2);
+    sampleRate = rate;
+    for (int c = 0; c < 2; ++c)
+    {
+        for (BiquadSection* s : {&highPassBiquad[c], &lowShelf[c], &highShelf[c], &lowBoost[c], &lowCut[c]})
+            s->sampleRate = rate;
+        for (OnePoleSection* s :
+             {&highPassOnePole[c], &splitFilter[c], &transformerHighPass[c], &shineShelf[c], &topCut[c]})
+            s->sampleRate = rate;
+        for (OnePoleSection* s : {&preEmphasis[c], &deEmphasis[c], &driveDcBlocker[c]})
+            s->sampleRate = 4.0f * rate;
+    }
+    imageLowPass.sampleRate = rate;
+    compressor.prepare(channels, -1, rate);
+
+    transformerClipper.setup(ClipCurve::quadraticKnee, 2.0f, -2.0f, 0.9f, -0.9f);
+    lowBoost[0].setLowShelf(12.0f, 80.0f, 0.55f, 0.55f);
+    lowCut[0].setLowShelf(-12.0f, 80.0f, 0.55f, 0.55f);
+    transformerHighPass[0].setHighPass(22.0f);
+    lowBoost[1].copyCoefficientsFrom(lowBoost[0]);
+    lowCut[1].copyCoefficientsFrom(lowCut[0]);
+    transformerHighPass[1].copyCoefficientsFrom(transformerHighPass[0]);
+
+    updateHighPass();
+    updateDrive();
+    updateEq();
+    updateShuffle();
+    updateHfSmoother();
+    updateShine();
+}
+
+void MasteringStrip::applyParameter(int index, float value, float normalised)
+{
+    const bool on = value > 0.5f;
+    switch (static_cast<Row>(index))
+    {
+    case inputTrim:
+        inputGain.setTargetDb(value);
+        break;
+    case highPass:
+        highPassPosition = static_cast<int>(value);
+        updateHighPass();
+        break;
+    case fat:
+        fatOn = on;
+        updateHighPass();
+        break;
+    case driveOn:
+        driveEnabled = on;
+        if (!on)
+            for (int c = 0; c < 2; ++c)
+            {
+                preEmphasis[c].clear();
+                deEmphasis[c].clear();
+                driveDcBlocker[c].clear();
+            }
+        break;
+    case drive:
+        driveDb.setTargetLinear(normalised * 14.0f); // Drive 1..11 is 0..14 dB
+        break;
+    case density:
+        densityAmount = normalised;
+        updateDrive();
+        break;
+    case driveMix:
+        driveMixAmount.setTargetLinear(normalised);
+        break;
+    case eqOn:
+        eqEnabled = on;
+        if (!on)
+            for (int c = 0; c < 2; ++c)
+            {
+                lowShelf[c].clear();
+                highShelf[c].clear();
+            }
+        break;
+    case lowFreq:
+        lowPosition = value;
+        updateEq();
+        break;
+    case lowGain:
+        lowGainDb = value;
+        updateEq();
+        break;
+    case highFreq:
+        highPosition = value;
+        updateEq();
+        break;
+    case highGain:
+        highGainDb = value;
+        updateEq();
+        break;
+    case hfSmootherOn:
+        hfSmootherEnabled = on;
+        break;
+    case threshold:
+        thresholdDb = value;
+        updateHfSmoother();
+        break;
+    case crossover:
+        crossoverHz = value;
+        updateHfSmoother();
+        break;
+    case stereoOn:
+        stereoImageEnabled = on;
+        if (!on)
+            imageLowPass.clear();
+        break;
+    case shuffle:
+        shuffleHz = value;
+        updateShuffle();
+        break;
+    case space:
+        spaceDb = value;
+        updateShuffle();
+        break;
+    case width:
+        widthDb = value;
+        break;
+    case transformerOn:
+        transformerEnabled = on;
+        break;
+    case outputTrim:
+        outputGain.setTargetDb(value);
+        break;
+    case lfExtend:
+        lfExtendOn = on;
+        break;
+    case shine:
+        shineAmount = value / 100.0f;
+        updateShine();
+        break;
+    case amount:
+        transformerAmount = value / 100.0f;
+        smoothedAmount.setTargetLinear(value / 100.0f);
+        updateShine();
+        break;
+    case transformerMix:
+        transformerMixAmount.setTargetLinear(normalised);
+        break;
+    case rowCount:
+        break;
+    }
+}
+
+void MasteringStrip::updateHighPass()
+{
+    if (highPassPosition >= 1 && highPassPosition <= 3)
+    {
+        const float cornerHz = 24.0f + 10.0f * static_cast<float>(highPassPosition - 1);
+        highPassBiquad[0].setHighPass(cornerHz, fatOn ? 0.5263158f : 1.4285715f);
+        highPassOnePole[0].setHighPass(cornerHz * 0.9f);
+    }
+    else
+    {
+        highPassBiquad[0].setIdentity();
+        highPassOnePole[0].setIdentity();
+        for (int c = 0; c < 2; ++c)
+        {
+            highPassBiquad[c].clear();
+            highPassOnePole[c].clear();
+        }
+    }
+    highPassBiquad[1].copyCoefficientsFrom(highPassBiquad[0]);
+    highPassOnePole[1].copyCoefficientsFrom(highPassOnePole[0]);
+}
+
+void MasteringStrip::updateDrive()
+{
+    const float d = densityAmount;
+    const float k = 0.8f - 0.7f * std::sqrt(d);
+    const float lower = -0.7f * (0.8f + 0.2f * d);
+    driveClipper.setup(ClipCurve::quadraticKnee, 0.7f, lower, 0.7f * k, k * lower);
+    preEmphasis[0].setHighShelf(8000.0f, dbToGain(d / 10.0f * 5.0f));
+    deEmphasis[0].setHighShelf(8000.0f, dbToGain(d / 10.0f * -6.0f - 0.5f));
+    driveDcBlocker[0].setHighPass(18.0f);
+    preEmphasis[1].copyCoefficientsFrom(preEmphasis[0]);
+    deEmphasis[1].copyCoefficientsFrom(deEmphasis[0]);
+    driveDcBlocker[1].copyCoefficientsFrom(driveDcBlocker[0]);
+}
+
+void MasteringStrip::updateEq()
+{
+    // The corner moves away from the band edge as the gain grows.
+    lowShelf[0].setLowShelf(lowGainDb, bandCornerHz(lowBandHz, lowPosition) * 0.355f * dbToGain(std::fabs(lowGainDb)),
+                            0.5f, 0.5f);
+    highShelf[0].setHighShelf(
+        highGainDb, bandCornerHz(highBandHz, highPosition) * 2.82f / dbToGain(std::fabs(highGainDb)), 0.5f, 0.5f);
+    lowShelf[1].copyCoefficientsFrom(lowShelf[0]);
+    highShelf[1].copyCoefficientsFrom(highShelf[0]);
+}
+
+void MasteringStrip::updateShuffle()
+{
+    imageLowPass.setLowPass(shuffleHz / dbToGain(spaceDb * 0.5f));
+}
+
+void MasteringStrip::updateHfSmoother()
+{
+    splitFilter[0].setHighPass(crossoverHz * 0.4f);
+    splitFilter[1].copyCoefficientsFrom(splitFilter[0]);
+    // The compressor detects against a fixed threshold: the knob moves the level fed to it and the make-up after it
+    // by the same amount.
+    const float offsetDb = thresholdDb - 1.5f - 10.0f - 3.0f;
+    compressor.inputGain.setTargetLinear(dbToGain(-offsetDb));
+    compressor.makeupGain.setTargetLinear(dbToGain(offsetDb));
+}
+
+void MasteringStrip::updateShine()
+{
+    const float c = std::min(2.8f, shineAmount * transformerAmount);
+    shineShelf[0].setHighShelf(15100.0f, dbToGain(2.5f * c));
+
+    // Top cut d·(s + wc) / (s + d·wc), its corner placed so that it sits at fc after the bilinear transform.
+    const double d = dbToGain(-1.25f * c);
+    const double fs = sampleRate;
+    const double fc = std::min(0.495 * fs, 19000.0);
+    const double wc = std::tan(fc * std::numbers::pi / fs) * (fs / std::numbers::pi) * 6.283;
+    const double h = 2.0 * fs;
+    const double l = d * wc;
+    const double m = 1.0 / (h + l);
+    topCut[0].b0 = static_cast<float>(m * (l + d * h));
+    topCut[0].b1 = static_cast<float>(m * (l - d * h));
+    topCut[0].a1 = static_cast<float>(m * (h - l));
+    shineShelf[1].copyCoefficientsFrom(shineShelf[0]);
+    topCut[1].copyCoefficientsFrom(topCut[0]);
+}
+
+void MasteringStrip::saturate(int channel, float* io, float preGain, float postGain, float mix)
+{
+    Oversampler& os = oversampler[static_cast<size_t>(channel)];
+    alignas(16) float wet[oversampledLength];
+    alignas(16) float dry[oversampledLength];
+
+    // Carried on every drive block, so that switching the drive off carries on seamlessly.
+    for (int i = 0; i < 4; ++i)
+        os.dryCarry[i] = io[blockSize - 4 + i];
+    os.upsample(wet, io);
+    std::copy(wet, wet + oversampledLength, dry);
+
+    processOversampled(preEmphasis[static_cast<size_t>(channel)], wet);
+    for (float& x : wet)
+        x *= preGain;
+    driveClipper.processInPlace(wet, oversampledLength);
+
+    if (channel == 0)
+    {
+        float largest = 0.0f;
+        for (float x : wet)
+            largest = std::max(largest, x * x);
+        driveActivity += 0.1f * largest;
+    }
+
+    // A small even-order term, then the gain compensation of three quarters of the drive.
+    for (float& x : wet)
+        x = (x - 0.02f * x * x) * postGain;
+    processOversampled(deEmphasis[static_cast<size_t>(channel)], wet);
+    processOversampled(driveDcBlocker[static_cast<size_t>(channel)], wet);
+
+    if (mix < 0.9999f)
+        for (int i = 0; i < oversampledLength; ++i)
+            wet[i] = wet[i] * mix + dry[i] * (1.0f - mix);
+
+    os.downsample(io, wet);
+}
+
+void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs)
+{
+    const float inputLevel = inputGain.step() * operatingLevel;
+    for (int c = 0; c < channels; ++c)
+    {
+        blockScale(outputs[c].data, inputs[c].data, inputLevel);
+        if (highPassPosition > 0)
+        {
+            highPassBiquad[static_cast<size_t>(c)].processInPlace(outputs[c].data);
+            highPassOnePole[static_cast<size_t>(c)].processInPlace(outputs[c].data);
+        }
+    }
+
+    const float driveGainDb = driveDb.step();
+    const float preGain = dbToGain(driveGainDb);
+    const float postGain = dbToGain(-0.75f * driveGainDb);
+    if (driveEnabled)
+    {
+        const float mix = driveMixAmount.step();
+        for (int c = 0; c < channels; ++c)
+            saturate(c, outputs[c].data, preGain, postGain, mix);
+    }
+    else
+    {
+        // The same latency as the oversampled path, so switching is seamless.
+        for (int c = 0; c < channels; ++c)
+            oversampler[static_cast<size_t>(c)].delayDry(&outputs[c], &outputs[c]);
+    }
+    driveActivity *= 0.99f;
+    if (driveActivity < 1e-8f)
+        driveActivity = 0.0f;
+
+    if (eqEnabled)
+        for (int c = 0; c < channels; ++c)
+        {
+            lowShelf[static_cast<size_t>(c)].processInPlace(outputs[c].data);
+            highShelf[static_cast<size_t>(c)].processInPlace(outputs[c].data);
+        }
+
+    if (hfSmootherEnabled)
+    {
+        BlockBuffer band[2], compressed[2];
+        for (int c = 0; c < channels; ++c)
+        {
+            splitFilter[static_cast<size_t>(c)].process(band[c].data, outputs[c].data);
+            blockSubtractInPlace(outputs[c].data, band[c].data);
+        }
+        compressor.process(compressed, band, 0);
+        // Holds the deepest reduction and relaxes toward 0.
+        heldGainReductionDb *= 1.0f - 0.004f;
+        heldGainReductionDb = std::min(heldGainReductionDb, compressor.getGainReductionDb());
+        for (int c = 0; c < channels; ++c)
+            blockAddInPlace(outputs[c].data, compressed[c].data);
+    }
+
+    if (outputInChannelSection)
+    {
+        const float trim = outputGain.step();
+        for (int c = 0; c < channels; ++c)
+        {
+            blockScaleInPlace(outputs[c].data, trim);
+            outputMeter[static_cast<size_t>(c)].process(&outputs[c], 1.0f / operatingLevel);
+        }
+    }
+}
+
+void MasteringStrip::colourWithTransformer(int channel, float* io, float drv, float mix)
+{
+    const auto c = static_cast<size_t>(channel);
+    alignas(16) float dry[blockSize];
+    std::copy(io, io + blockSize, dry);
+    blockScaleInPlace(io, drv);
+
+    if (lfExtendOn)
+    {
+        // Only the distortion residue is shaped; the clean low end is untouched.
+        alignas(16) float residue[blockSize];
+        lowBoost[c].process(residue, io);
+        alignas(16) float clipped[blockSize];
+        std::copy(residue, residue + blockSize, clipped);
+        transformerClipper.processInPlace(clipped, blockSize);
+        blockSubtract(residue, clipped, residue);
+        transformerHighPass[c].processInPlace(residue);
+        lowCut[c].processInPlace(residue);
+        blockAddInPlace(io, residue);
+    }
+    else
+    {
+        lowBoost[c].processInPlace(io);
+        transformerClipper.processInPlace(io, blockSize);
+        lowCut[c].processInPlace(io);
+        transformerHighPass[c].processInPlace(io);
+    }
+    shineShelf[c].processInPlace(io);
+    topCut[c].processInPlace(io);
+    blockScaleInPlace(io, mix / drv);
+    blockMultiplyAdd(io, dry, 1.0f - mix);
+}
+
+void MasteringStrip::processMasterSection(BlockBuffer* buffers)
+{
+    const float amountNow = smoothedAmount.step();
+    const float mix = transformerMixAmount.step();
+
+    if (transformerEnabled)
+    {
+        const float drv = amountNow * 0.9f + 0.1f;
+        for (int c = 0; c < channels; ++c)
+            colourWithTransformer(c, buffers[c].data, drv, mix);
+    }
+
+    float baseGain = 1.0f;
+    if (stereoImageEnabled && channels >= 2)
+    {
+        float* left = buffers[0].data;
+        float* right = buffers[1].data;
+        alignas(16) float mid[blockSize], side[blockSize], shuffled[blockSize];
+        blockAdd(mid, left, right);
+        blockSubtract(side, left, right);
+        imageLowPass.process(shuffled, side);
+        blockScaleInPlace(shuffled, dbToGain(spaceDb) - 1.0f);
+        const float widthGain = dbToGain(widthDb);
+        for (int i = 0; i < blockSize; ++i)
+            side[i] = side[i] * widthGain + shuffled[i];
+        blockAdd(left, mid, side);
+        blockSubtract(right, mid, side);
+        baseGain = 0.5f;
+    }
+
+    if (!outputInChannelSection)
+    {
+        const float gain = baseGain * outputGain.step() / operatingLevel;
+        for (int c = 0; c < channels; ++c)
+        {
+            blockScaleInPlace(buffers[c].data, gain);
+            outputMeter[static_cast<size_t>(c)].process(&buffers[c], 1.0f);
+        }
+    }
+}
+
+void MasteringStrip::bypassChannel(int channel, BlockBuffer* out, const BlockBuffer* in)
+{
+    outputMeter[static_cast<size_t>(channel)].fall();
+    oversampler[static_cast<size_t>(channel)].delayDry(out, in);
+}
+
+void MasteringStrip::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
+{
+    if (active)
+    {
+        processChannelSection(outputs, inputs);
+        processMasterSection(outputs);
+        return;
+    }
+    for (int c = 0; c < channels; ++c)
+        bypassChannel(c, &outputs[c], &inputs[c]);
+}
+
+float MasteringStrip::outputMeterDb(int channel) const
+{
+    return outputMeter[static_cast<size_t>(std::clamp(channel, 0, 1))].getDb();
+}
+
+void MasteringStrip::fallOutputMeters()
+{
+    for (PeakHoldMeter& meter : outputMeter)
+        meter.fall();
+}
+
+float MasteringStrip::readGainReduction()
+{
+    const float v = heldGainReductionDb;
+    heldGainReductionDb = v - 0.04f * v;
+    return std::min(0.0f, v + 0.2f); // readings above -0.2 dB show 0
+}
+
+float MasteringStrip::readDriveIndicator()
+{
+    const float a = std::min(1.0f, 3.0f * std::max(0.0f, driveActivity - 0.2f));
+    heldDriveIndicator = std::max(a * a, 0.75f * heldDriveIndicator);
+    return heldDriveIndicator;
+}
+
+float MasteringStrip::getMeter(int index)
+{
+    switch (index)
+    {
+    case 0:
+        return outputMeterDb(0);
+    case 1:
+        return readGainReduction();
+    case 2:
+        return outputMeterDb(1);
+    case 3:
+        return readDriveIndicator();
+    default:
+        return 0.0f;
+    }
+}
