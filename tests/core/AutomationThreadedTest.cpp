@@ -12,6 +12,8 @@ using namespace qor::test;
 class AutomationThreaded : public testing::Test
 {
 protected:
+    void SetUp() override { ASSERT_NE(gain, nullptr); }
+
     float coreGain() const { return core.getCurrentSetup()->getParameterNormalised("gain"); }
 
     ProductEnvironment environment;

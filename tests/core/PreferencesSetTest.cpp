@@ -31,7 +31,8 @@ protected:
         folder.deleteRecursively();
     }
 
-    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("prefs", "");
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getChildFile("qor-preferences-" + juce::Uuid().toString());
     juce::File file = folder.getChildFile("preferences.xml");
     qx::PreferencesSet set;
     Counter counter;

@@ -173,7 +173,8 @@ GainAutomation* GainCore::automation(const juce::String& parameterId) const
 
 //==============================================================================
 TestInstallation::TestInstallation(bool withRecord)
-    : root(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("qor-framework", ""))
+    : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
+               .getChildFile("qor-framework-" + juce::Uuid().toString()))
     , userBase(root.getChildFile("user"))
     , system(root.getChildFile("system"))
 {
