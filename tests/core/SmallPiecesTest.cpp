@@ -125,6 +125,42 @@ TEST(PluginSetup, ATriggerFiresOnce)
     EXPECT_EQ(tap->getUserValue(), 0);
 }
 
+TEST(PluginSetup, ACompoundSendsEachMemberUnderItsOwnIndex)
+{
+    ProductEnvironment environment;
+    GainCore core;
+    struct Compound : qx::CompoundParameter
+    {
+        Compound() : qx::CompoundParameter(-1, "band", "Band", "")
+        {
+            onOff.setEngineIndex(invertRow);
+            level.setEngineIndex(gainRow);
+            step.setEngineIndex(modeRow);
+            onOff.setBoolValue(true);
+            level.setUserValue(-6);
+            step.setIndex(2);
+        }
+        Compound(const Compound&) = default;
+        std::unique_ptr<qx::Parameter> clone() const override { return std::make_unique<Compound>(*this); }
+        bool hasUserValue() const override { return false; }
+        bool hasNormalisedValue() const override { return false; }
+        bool hasIndex() const override { return false; }
+        const qx::Parameter& getSwitchMember() const override { return onOff; }
+        const qx::Parameter& getContinuousMember() const override { return level; }
+        const qx::Parameter& getDiscreteMember() const override { return step; }
+
+        qx::BoolParameter onOff{-1, "on", "On", false, "", "", ""};
+        qx::FloatParameter level{-1, "level", "Level", "dB", "", 0};
+        qx::DiscreteParameter step{-1, "step", "Step", {"a", "b", "c"}, 0, ""};
+    };
+    core.setup()->getEffect().addParameter(std::make_unique<Compound>(), {});
+    core.getCurrentSetup()->sendParameterToEngine("band");
+    auto& engine = core.setup()->engine;
+    EXPECT_TRUE(engine.invert.load());
+    EXPECT_FLOAT_EQ(engine.gainDb.load(), -6);
+    EXPECT_FLOAT_EQ(engine.modeFactor.load(), 2);
+}
+
 TEST(PluginEditorComponent, FollowsItsContentAlsoWhenScaled)
 {
     ProductEnvironment environment;
