@@ -362,8 +362,10 @@ TEST_F(Core, FollowsThePlayHead)
         core->processBlock(buffer, midi);
     };
 
+    Recorder recorder{*core};
     run();
     EXPECT_FLOAT_EQ(core->getHostBpm(), 120) << "no play head";
+    EXPECT_EQ(recorder.bpmChanges, 0);
     core->setPlayHead(&head);
     juce::AudioPlayHead::PositionInfo info;
     info.setBpm(90);
@@ -384,6 +386,7 @@ TEST_F(Core, FollowsThePlayHead)
     run();
     EXPECT_FLOAT_EQ(core->getHostBpm(), 120);
     EXPECT_DOUBLE_EQ(core->getPlayPosition(), 0);
+    EXPECT_EQ(recorder.bpmChanges, 2) << "to 90, then back to 120";
     core->setPlayHead(nullptr);
 }
 
