@@ -1,4 +1,4 @@
-#include "TestProduct.h"
+#include "core/TestProduct.h"
 
 #include "support/AllocationGuard.h"
 

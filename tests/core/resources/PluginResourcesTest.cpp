@@ -1,4 +1,4 @@
-#include "TestProduct.h"
+#include "core/TestProduct.h"
 
 #include "core/presets/PresetManager.h"
 #include "core/processor/PluginHooks.h"
