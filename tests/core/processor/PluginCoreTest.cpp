@@ -345,6 +345,17 @@ TEST_F(Core, ProcessesInPlaceWithoutAllocating)
     EXPECT_EQ(core->setup()->engine.sampleRate, 48000);
 }
 
+TEST_F(Core, ABufferNarrowerThanTheLayoutGetsSilence)
+{
+    core->setPlayConfigDetails(2, 2, 44100, 16);
+    juce::AudioBuffer<float> mono(1, 16);
+    for (int i = 0; i < 16; ++i)
+        mono.setSample(0, i, 0.5f);
+    juce::MidiBuffer midi;
+    core->processBlock(mono, midi);
+    EXPECT_EQ(mono.getMagnitude(0, 16), 0);
+}
+
 TEST_F(Core, FollowsThePlayHead)
 {
     struct Head : juce::AudioPlayHead
