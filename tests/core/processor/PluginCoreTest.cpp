@@ -3,6 +3,7 @@
 #include "support/AllocationGuard.h"
 
 #include "core/processor/PluginHooks.h"
+#include "core/resources/PreferencesSet.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,9 @@ TEST_F(Core, TheDefaultEditorContentIsALabel)
     EXPECT_EQ(content->getWidth(), 300);
     EXPECT_EQ(content->getHeight(), 150);
     EXPECT_TRUE(core->shouldConfirmLosingChanges());
+    qx::PluginResources::getInstance()->getPreferences()->set(qx::PreferencesSet::confirmLosingChanges, false, false,
+                                                              false);
+    EXPECT_FALSE(core->shouldConfirmLosingChanges());
 }
 
 } // namespace

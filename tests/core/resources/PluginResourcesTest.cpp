@@ -168,6 +168,11 @@ TEST(Resources, InitialisationWritesThePreferencesAndOpensBothDatabases)
     EXPECT_TRUE(resources.getUserPresetManager()->isWritable());
     EXPECT_FALSE(resources.getFactoryPresetManager()->isOpen()) << "the installation has no factory database";
     EXPECT_TRUE(resources.getUserDataFolder().getChildFile("presets.db").existsAsFile());
+
+    resources.setTooltipsEnabled(true, nullptr);
+    EXPECT_TRUE(resources.areTooltipsEnabled());
+    resources.setTooltipsEnabled(false, nullptr);
+    EXPECT_FALSE(resources.areTooltipsEnabled());
 }
 
 TEST(Resources, AnEmptyUserDatabaseIsSeededWithAWritableCopy)
