@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveWriter.h"
+#include "support/JuceFixtures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,20 +61,6 @@ inline bool sameColour(juce::Colour a, juce::Colour b, int tolerance = 2)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
            std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
-}
-
-// Runs the message loop until the condition holds or the time is up.
-template <typename Condition>
-bool pumpUntil(Condition&& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
 }
 
 // Windows need an X display; without one these tests are skipped.
