@@ -114,6 +114,16 @@ struct OnScreen
                                    juce::ModifierKeys(buttonsAndModifiers), 1.0f, 0.0f, clock);
     }
 
+    void wheel(juce::Point<float> position, float deltaY)
+    {
+        static juce::int64 clock = 1000000;
+        clock += 40;
+        juce::MouseWheelDetails details{};
+        details.deltaY = deltaY;
+        if (auto* peer = component.getPeer())
+            peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, position, clock, details);
+    }
+
     void click(juce::Point<float> position, int buttonFlag, int modifiers = 0)
     {
         mouse(position, modifiers);
