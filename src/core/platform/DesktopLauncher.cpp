@@ -47,10 +47,11 @@ juce::Result ProcessDesktopLauncher::launch(const juce::String& target)
 
 juce::Result openUrl(const juce::URL& url)
 {
-    const auto scheme = url.getScheme().toLowerCase();
-    if (scheme != "http" && scheme != "https" && scheme != "mailto")
-        return juce::Result::fail("Cannot open \"" + url.toString(true) + "\"");
-    return getDesktopLauncher().launch(url.toString(true));
+    const auto text = url.toString(true);
+    const auto scheme = text.upToFirstOccurrenceOf(":", false, false).toLowerCase();
+    if (!text.containsChar(':') || (scheme != "http" && scheme != "https" && scheme != "mailto"))
+        return juce::Result::fail("Cannot open \"" + text + "\"");
+    return getDesktopLauncher().launch(text);
 }
 
 juce::Result openFile(const juce::File& file)

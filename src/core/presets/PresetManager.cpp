@@ -120,7 +120,7 @@ bool PresetManager::openPresetDatabase(bool shouldBeWritable, bool notify)
     int errorCode = SQLITE_OK;
     const int storedVersion = readUserVersion_(errorCode);
     if (storedVersion < 0)
-        return fail(errorCode);
+        return fail(errorCode == SQLITE_OK ? invariantBroken : errorCode);
 
     if (writable)
     {
@@ -384,7 +384,6 @@ std::optional<PresetManager::Cache> PresetManager::readCache_(int& errorCode)
                                         "FROM banks ORDER BY bankindex, bankid");
     if (!banks.isValid())
         return failWith(banks.resultCode());
-    sqlite::Statement presetCount(connection, "SELECT COUNT(1) FROM presets WHERE bankid = ?1");
 
     std::vector<std::pair<juce::int64, int>> renumbered;
     while (banks.nextRow())
@@ -394,19 +393,7 @@ std::optional<PresetManager::Cache> PresetManager::readCache_(int& errorCode)
         if (writable && banks.getInt64(1) != position)
             renumbered.emplace_back(bankId, position);
 
-        BankEntry entry{banks.getText(2), banks.getInt(3), banks.getText(4), true, {}};
-        juce::int64 slots = presetsPerBank;
-        if (presetsPerBank <= 0)
-        {
-            presetCount.reset();
-            presetCount.bind(1, bankId);
-            if (!presetCount.nextRow())
-                return failWith(presetCount.resultCode());
-            slots = presetCount.getInt64(0);
-        }
-        entry.presetIds.assign(size_t(slots), 0);
-
-        fresh.banks.emplace(bankId, std::move(entry));
+        fresh.banks.emplace(bankId, BankEntry{banks.getText(2), banks.getInt(3), banks.getText(4), true, {}});
         fresh.bankOrder.push_back(bankId);
         highestBankId = std::max(highestBankId, bankId);
     }
@@ -418,15 +405,23 @@ std::optional<PresetManager::Cache> PresetManager::readCache_(int& errorCode)
         if (!runWithIds_("UPDATE banks SET bankindex = ?1 WHERE bankid = ?2", {position, bankId}))
             return failWith(connection.lastErrorCode());
 
+    // One pass over the presets: a bank of any size has as many slots as it has rows, so the rows are counted
+    // first and placed after.
+    struct Row
+    {
+        juce::int64 presetId, bankId, index;
+    };
+    std::vector<Row> rows;
+    std::unordered_map<juce::int64, juce::int64> rowsPerBank;
+
     sqlite::Statement presets(connection, "SELECT presetid, bankid, presetindex, name, contentid, flag FROM presets");
     if (!presets.isValid())
         return failWith(presets.resultCode());
-    fresh.presets.reserve(fresh.bankOrder.size() * size_t(std::max(presetsPerBank, 8)));
     while (presets.nextRow())
     {
-        const auto presetId = presets.getInt64(0);
+        const Row row{presets.getInt64(0), presets.getInt64(1), presets.getInt64(2)};
         const auto contentId = presets.isNull(4) ? 0 : presets.getInt64(4);
-        highestPresetId = std::max(highestPresetId, presetId);
+        highestPresetId = std::max(highestPresetId, row.presetId);
 
         PresetEntry entry;
         entry.contentId = contentId;
@@ -435,16 +430,23 @@ std::optional<PresetManager::Cache> PresetManager::readCache_(int& errorCode)
             entry.name = presets.getText(3);
             entry.flag = presets.getInt(5);
         }
-        fresh.presets[presetId] = std::move(entry);
-
-        const auto bank = fresh.banks.find(presets.getInt64(1));
-        const auto index = presets.getInt64(2);
-        if (bank != fresh.banks.end() && index >= 0 && index < juce::int64(bank->second.presetIds.size()))
-            bank->second.presetIds[size_t(index)] = presetId;
+        fresh.presets.insert_or_assign(row.presetId, std::move(entry));
+        rows.push_back(row);
+        ++rowsPerBank[row.bankId];
     }
     if (!presets.succeeded())
         return failWith(presets.resultCode());
 
+    for (auto& [bankId, bank] : fresh.banks)
+        bank.presetIds.assign(size_t(presetsPerBank > 0 ? juce::int64(presetsPerBank) : rowsPerBank[bankId]), 0);
+
+    // A row whose bank is unknown or whose index lies outside the bank's slots is left out.
+    for (const auto& row : rows)
+    {
+        const auto bank = fresh.banks.find(row.bankId);
+        if (bank != fresh.banks.end() && row.index >= 0 && row.index < juce::int64(bank->second.presetIds.size()))
+            bank->second.presetIds[size_t(row.index)] = row.presetId;
+    }
     return fresh;
 }
 

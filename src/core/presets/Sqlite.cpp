@@ -205,6 +205,11 @@ bool Statement::run()
     return done;
 }
 
+int Statement::getColumnCount() const
+{
+    return sqlite3_column_count(statement);
+}
+
 bool Statement::isNull(int column) const
 {
     return sqlite3_column_type(statement, column) == SQLITE_NULL;
@@ -231,7 +236,11 @@ void Statement::getBlob(int column, juce::MemoryBlock& out) const
 {
     const void* data = sqlite3_column_blob(statement, column);
     const int bytes = sqlite3_column_bytes(statement, column);
-    out.replaceAll(data, size_t(data != nullptr ? bytes : 0));
+    // An empty blob comes back as a null pointer, which JUCE's copy must not be handed.
+    if (data == nullptr || bytes <= 0)
+        out.reset();
+    else
+        out.replaceAll(data, size_t(bytes));
 }
 
 void Statement::reset()

@@ -81,6 +81,7 @@ public:
     // Steps to the end; true when the statement was valid and ran without error.
     [[nodiscard]] bool run();
 
+    [[nodiscard]] int getColumnCount() const;
     [[nodiscard]] bool isNull(int column) const;
     [[nodiscard]] juce::int64 getInt64(int column) const;
     [[nodiscard]] int getInt(int column) const;

@@ -116,6 +116,8 @@ public:
     Unit* playing(int channel) { return current[static_cast<size_t>(channel)].get(); }
     Unit* incoming(int channel) { return fading[static_cast<size_t>(channel)].get(); }
     Unit* waiting(int channel) { return queued[static_cast<size_t>(channel)].get(); }
+    const Unit* playing(int channel) const { return current[static_cast<size_t>(channel)].get(); }
+    const Unit* incoming(int channel) const { return fading[static_cast<size_t>(channel)].get(); }
 
 private:
     void retire(Pair& pair)

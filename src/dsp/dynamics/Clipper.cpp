@@ -57,15 +57,6 @@ void Clipper::setup(ClipCurve type, float upperLimitValue, float lowerLimitValue
     }
 }
 
-float Clipper::quadraticKnee(float x) const
-{
-    if (x > upperThreshold)
-        return x < upperKneeEnd ? (upperK2 * x + upperK1) * x + upperK0 : upperLimit;
-    if (x < lowerThreshold)
-        return x > lowerKneeEnd ? (lowerK2 * x + lowerK1) * x + lowerK0 : lowerLimit;
-    return x;
-}
-
 float Clipper::shapeSample(float x) const
 {
     if (x > upperKneeEnd)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/block/Lanes.h"
+
 // The waveshaper of the saturation stages. Upper and lower halves have their own threshold and limit, so a curve
 // may be asymmetric.
 enum class ClipCurve
@@ -42,6 +44,41 @@ struct Clipper
 
     [[nodiscard]] float shape(float x) const;
 
-private:
-    [[nodiscard]] float quadraticKnee(float x) const;
+    // The quadratic knee for one sample, written without branches so that it costs the same on every sample.
+    [[nodiscard]] float quadraticKnee(float x) const
+    {
+        const float upper = x < upperKneeEnd ? (upperK2 * x + upperK1) * x + upperK0 : upperLimit;
+        const float lower = x > lowerKneeEnd ? (lowerK2 * x + lowerK1) * x + lowerK0 : lowerLimit;
+        return x > upperThreshold ? upper : (x < lowerThreshold ? lower : x);
+    }
+};
+
+// The quadratic knees of two clippers, one per lane, for two channels run side by side.
+struct KneePair
+{
+    Lanes upperThreshold, lowerThreshold, upperKneeEnd, lowerKneeEnd, upperLimit, lowerLimit;
+    Lanes lowerK2, lowerK1, lowerK0, upperK2, upperK1, upperK0;
+
+    KneePair(const Clipper& a, const Clipper& b)
+        : upperThreshold(lanes(a.upperThreshold, b.upperThreshold))
+        , lowerThreshold(lanes(a.lowerThreshold, b.lowerThreshold))
+        , upperKneeEnd(lanes(a.upperKneeEnd, b.upperKneeEnd))
+        , lowerKneeEnd(lanes(a.lowerKneeEnd, b.lowerKneeEnd))
+        , upperLimit(lanes(a.upperLimit, b.upperLimit))
+        , lowerLimit(lanes(a.lowerLimit, b.lowerLimit))
+        , lowerK2(lanes(a.lowerK2, b.lowerK2))
+        , lowerK1(lanes(a.lowerK1, b.lowerK1))
+        , lowerK0(lanes(a.lowerK0, b.lowerK0))
+        , upperK2(lanes(a.upperK2, b.upperK2))
+        , upperK1(lanes(a.upperK1, b.upperK1))
+        , upperK0(lanes(a.upperK0, b.upperK0))
+    {
+    }
+
+    Lanes operator()(Lanes x) const
+    {
+        const Lanes upper = x < upperKneeEnd ? (upperK2 * x + upperK1) * x + upperK0 : upperLimit;
+        const Lanes lower = x > lowerKneeEnd ? (lowerK2 * x + lowerK1) * x + lowerK0 : lowerLimit;
+        return x > upperThreshold ? upper : (x < lowerThreshold ? lower : x);
+    }
 };

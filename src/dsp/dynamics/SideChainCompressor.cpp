@@ -87,12 +87,13 @@ void SideChainCompressor::process(BlockBuffer* out, const BlockBuffer* in, int s
         sideChainFilterR.process(keyR.data, in[sideChainIndex + 1].data);
     }
 
+    // The gain recursion alone first; the channels are then scaled in whole-block loops.
+    float multiplier[blockSize];
     float g = gain;
     for (int i = 0; i < blockSize; ++i)
     {
         const float m = (linear ? g : std::exp(-g)) * a;
-        for (int c = 0; c < channels; ++c)
-            out[c].data[i] = m * in[c].data[i];
+        multiplier[i] = m;
         const float level = channels == 1 ? m * std::fabs(keyL.data[i])
                                           : m * (std::fabs(keyL.data[i]) + std::fabs(keyR.data[i])) * 0.5f;
         if (linear)
@@ -107,15 +108,15 @@ void SideChainCompressor::process(BlockBuffer* out, const BlockBuffer* in, int s
         else
         {
             const float t = (level - threshold) * -slope - g;
-            if (t <= 0.0f)
-                g *= release;
-            else
-                g += t * (1.0f - attack);
+            g = t <= 0.0f ? g * release : g + t * (1.0f - attack);
         }
     }
     if (!linear && g < 1e-6f)
         g = 1e-6f;
     gain = g;
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            out[c].data[i] = multiplier[i] * in[c].data[i];
 
     const float makeup = makeupGain.step();
     outputFilterL.processInPlace(out[0].data);

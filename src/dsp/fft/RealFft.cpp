@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <utility>
 
@@ -70,6 +71,8 @@ RealFft::RealFft(int size) : n(size), half(size / 2)
     library->forward = kiss_fftr_alloc(n, 0, nullptr, nullptr);
     library->inverse = kiss_fftr_alloc(n, 1, nullptr, nullptr);
     library->bins.resize(static_cast<size_t>(half + 1));
+    if (library->forward == nullptr || library->inverse == nullptr)
+        throw std::bad_alloc();
 }
 
 RealFft::~RealFft() = default;

@@ -31,3 +31,26 @@ void downsampleHalfBand(HalfBandDownsampler& stage, float* out, const float* in,
 
 // The shorter first stage of 4x decimation: 2·count samples in, count out.
 void downsampleHalfBandFirst(HalfBandDownsampler& stage, float* out, const float* in, int count);
+
+// Both stages of 4x interpolation in one pass: count samples in, 4·count out. The same as upsampleHalfBand into
+// upsampleHalfBandLight, with the two stages' recursions overlapping.
+void upsampleHalfBand4x(HalfBandUpsampler& first, HalfBandUpsampler& second, float* out, const float* in, int count);
+
+// Both stages of 4x decimation in one pass: 4·count samples in, count out. The same as downsampleHalfBandFirst into
+// downsampleHalfBand.
+void downsampleHalfBand4x(HalfBandDownsampler& first, HalfBandDownsampler& second, float* out, const float* in,
+                          int count);
+
+// Two channels' stages, one per lane.
+template <typename Stage>
+struct HalfBandPair
+{
+    Stage& a;
+    Stage& b;
+};
+
+// Two channels side by side; each gives the same samples as it would alone.
+void upsampleHalfBand4x(HalfBandPair<HalfBandUpsampler> first, HalfBandPair<HalfBandUpsampler> second, float* outA,
+                        float* outB, const float* inA, const float* inB, int count);
+void downsampleHalfBand4x(HalfBandPair<HalfBandDownsampler> first, HalfBandPair<HalfBandDownsampler> second,
+                          float* outA, float* outB, const float* inA, const float* inB, int count);

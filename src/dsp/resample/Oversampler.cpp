@@ -13,14 +13,12 @@ void Oversampler::Decimator::downsample2x(float* out, const float* in)
 
 void Oversampler::Decimator::downsample4x(float* out, const float* in)
 {
-    downsampleHalfBandFirst(first, work, in, 2 * blockSize);
-    downsampleHalfBand(second, out, work, blockSize);
+    downsampleHalfBand4x(first, second, out, in, blockSize);
 }
 
 void Oversampler::Decimator::decimateBlockBy4(float* out, const float* in)
 {
-    downsampleHalfBandFirst(first, work, in, blockSize / 2);
-    downsampleHalfBand(second, out, work, blockSize / 4);
+    downsampleHalfBand4x(first, second, out, in, blockSize / 4);
 }
 
 void Oversampler::reset()
@@ -35,14 +33,9 @@ void Oversampler::reset()
 void Oversampler::upsample(float* out, const float* in)
 {
     if (factor == 4)
-    {
-        upsampleHalfBand(up1, upWork, in, blockSize);
-        upsampleHalfBandLight(up2, out, upWork, 2 * blockSize);
-    }
+        upsampleHalfBand4x(up1, up2, out, in, blockSize);
     else
-    {
         upsampleHalfBand(up1, out, in, blockSize);
-    }
 }
 
 void Oversampler::downsample(float* out, const float* in)
@@ -90,4 +83,29 @@ void Oversampler::carryDry(const BlockBuffer* in)
 {
     for (int i = 0; i < 4; ++i)
         dryCarry[i] = in->data[blockSize - 4 + i];
+}
+
+void Oversampler::upsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
+                               const float* inB)
+{
+    if (a.factor != 4 || b.factor != 4)
+    {
+        a.upsample(outA, inA);
+        b.upsample(outB, inB);
+        return;
+    }
+    upsampleHalfBand4x({a.up1, b.up1}, {a.up2, b.up2}, outA, outB, inA, inB, blockSize);
+}
+
+void Oversampler::downsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
+                                 const float* inB)
+{
+    if (a.factor != 4 || b.factor != 4)
+    {
+        a.downsample(outA, inA);
+        b.downsample(outB, inB);
+        return;
+    }
+    downsampleHalfBand4x({a.decimator.first, b.decimator.first}, {a.decimator.second, b.decimator.second}, outA, outB,
+                         inA, inB, blockSize);
 }

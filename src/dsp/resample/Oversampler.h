@@ -48,6 +48,12 @@ struct Oversampler
     // The same delay in place, through the ring.
     void alignBlock(BlockBuffer* io);
 
+    // Two channels' 4x paths side by side, for owners that run both at once; the same samples as one by one.
+    static void upsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
+                             const float* inB);
+    static void downsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
+                               const float* inB);
+
     // Remembers the end of an oversampled block, so that a following bypass block carries on from it.
     void carryDry(const BlockBuffer* in);
 };

@@ -1,6 +1,7 @@
 #include "product/engine/MasteringStrip.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/filters/Series.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +28,6 @@ float bandCornerHz(const float (&table)[5], float position)
 
 constexpr float lowBandHz[5] = {95, 158, 250, 410, 410};
 constexpr float highBandHz[5] = {3300, 4800, 6300, 7800, 7800};
-
-// One-pole sections run over the 128 samples of a 4x block as four 32-sample quarters.
-void processOversampled(OnePoleSection& section, float* io)
-{
-    for (int q = 0; q < oversampledLength; q += blockSize)
-        section.processInPlace(io + q);
-}
 
 } // namespace
 
@@ -311,97 +305,187 @@ void MasteringStrip::updateShine()
     topCut[1].copyCoefficientsFrom(topCut[0]);
 }
 
-void MasteringStrip::saturate(int channel, float* io, float preGain, float postGain, float mix)
+// The drive's waveshaping between its emphasis filters, for one sample or for a pair side by side: the drive gain,
+// the knee, the loudest clipped sample so far, a small even-order term, then the gain compensation of three
+// quarters of the drive.
+template <typename Value, typename Knee>
+auto driveShaper(Value preGain, Value postGain, const Knee& knee, Value& largest)
 {
-    Oversampler& os = oversampler[static_cast<size_t>(channel)];
-    alignas(16) float wet[oversampledLength];
-    alignas(16) float dry[oversampledLength];
-
-    // Carried on every drive block, so that switching the drive off carries on seamlessly.
-    for (int i = 0; i < 4; ++i)
-        os.dryCarry[i] = io[blockSize - 4 + i];
-    os.upsample(wet, io);
-    std::copy(wet, wet + oversampledLength, dry);
-
-    processOversampled(preEmphasis[static_cast<size_t>(channel)], wet);
-    for (float& x : wet)
-        x *= preGain;
-    driveClipper.processInPlace(wet, oversampledLength);
-
-    if (channel == 0)
+    return [preGain, postGain, &knee, &largest](Value x)
     {
-        float largest = 0.0f;
-        for (float x : wet)
-            largest = std::max(largest, x * x);
-        driveActivity += 0.1f * largest;
-    }
-
-    // A small even-order term, then the gain compensation of three quarters of the drive.
-    for (float& x : wet)
-        x = (x - 0.02f * x * x) * postGain;
-    processOversampled(deEmphasis[static_cast<size_t>(channel)], wet);
-    processOversampled(driveDcBlocker[static_cast<size_t>(channel)], wet);
-
-    if (mix < 0.9999f)
-        for (int i = 0; i < oversampledLength; ++i)
-            wet[i] = wet[i] * mix + dry[i] * (1.0f - mix);
-
-    os.downsample(io, wet);
+        x = knee(x * preGain);
+        largest = x * x > largest ? x * x : largest;
+        return (x - 0.02f * x * x) * postGain;
+    };
 }
 
-void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs)
+MasteringStrip::DriveGains MasteringStrip::stepDriveGains()
 {
-    const float inputLevel = inputGain.step() * operatingLevel;
-    for (int c = 0; c < channels; ++c)
-    {
-        blockScale(outputs[c].data, inputs[c].data, inputLevel);
-        if (highPassPosition > 0)
-        {
-            highPassBiquad[static_cast<size_t>(c)].processInPlace(outputs[c].data);
-            highPassOnePole[static_cast<size_t>(c)].processInPlace(outputs[c].data);
-        }
-    }
-
-    const float driveGainDb = driveDb.step();
-    const float preGain = dbToGain(driveGainDb);
-    const float postGain = dbToGain(-0.75f * driveGainDb);
+    const float db = driveDb.step();
+    DriveGains gains{dbToGain(db), dbToGain(-0.75f * db), driveMixAmount.current};
     if (driveEnabled)
-    {
-        const float mix = driveMixAmount.step();
-        for (int c = 0; c < channels; ++c)
-            saturate(c, outputs[c].data, preGain, postGain, mix);
-    }
-    else
-    {
-        // The same latency as the oversampled path, so switching is seamless.
-        for (int c = 0; c < channels; ++c)
-            oversampler[static_cast<size_t>(c)].delayDry(&outputs[c], &outputs[c]);
-    }
+        gains.mix = driveMixAmount.step();
+    return gains;
+}
+
+void MasteringStrip::decayDriveActivity()
+{
     driveActivity *= 0.99f;
     if (driveActivity < 1e-8f)
         driveActivity = 0.0f;
+}
 
-    if (eqEnabled)
+void MasteringStrip::blendDry(float* wet, const float* dry, float mix)
+{
+    for (int i = 0; i < oversampledLength; ++i)
+        wet[i] = wet[i] * mix + dry[i] * (1.0f - mix);
+}
+
+void MasteringStrip::driveOrDelay(int channel, BlockBuffer& block, const DriveGains& gains)
+{
+    const auto c = static_cast<size_t>(channel);
+    Oversampler& os = oversampler[c];
+    if (!driveEnabled)
+    {
+        // The same latency as the oversampled path, so switching is seamless.
+        os.delayDry(&block, &block);
+        return;
+    }
+
+    // Carried on every drive block, so that switching the drive off carries on seamlessly.
+    os.carryDry(&block);
+    alignas(16) float wet[oversampledLength];
+    alignas(16) float dry[oversampledLength];
+    os.upsample(wet, block.data);
+    const bool blend = gains.mix < 0.9999f;
+    if (blend)
+        std::copy(wet, wet + oversampledLength, dry);
+
+    float largest = 0.0f;
+    const auto knee = [this](float x) { return driveClipper.quadraticKnee(x); };
+    processInSeries(wet, wet, oversampledLength, preEmphasis[c], driveShaper(gains.pre, gains.post, knee, largest),
+                    deEmphasis[c], driveDcBlocker[c]);
+    if (channel == 0)
+        driveActivity += 0.1f * largest;
+
+    if (blend)
+        blendDry(wet, dry, gains.mix);
+    os.downsample(block.data, wet);
+}
+
+void MasteringStrip::drivePair(const DriveLane& a, const DriveLane& b)
+{
+    MasteringStrip& sa = a.strip;
+    MasteringStrip& sb = b.strip;
+    const auto ca = static_cast<size_t>(a.channel);
+    const auto cb = static_cast<size_t>(b.channel);
+    Oversampler& osA = sa.oversampler[ca];
+    Oversampler& osB = sb.oversampler[cb];
+
+    osA.carryDry(&a.block);
+    osB.carryDry(&b.block);
+    alignas(16) float wetA[oversampledLength], wetB[oversampledLength];
+    alignas(16) float dryA[oversampledLength], dryB[oversampledLength];
+    Oversampler::upsamplePair(osA, osB, wetA, wetB, a.block.data, b.block.data);
+    const bool blendA = a.gains.mix < 0.9999f;
+    const bool blendB = b.gains.mix < 0.9999f;
+    if (blendA)
+        std::copy(wetA, wetA + oversampledLength, dryA);
+    if (blendB)
+        std::copy(wetB, wetB + oversampledLength, dryB);
+
+    Lanes largest = lanes(0.0f, 0.0f);
+    const KneePair knee(sa.driveClipper, sb.driveClipper);
+    processInSeries(wetA, wetA, wetB, wetB, oversampledLength, series::pairOf(sa.preEmphasis[ca], sb.preEmphasis[cb]),
+                    driveShaper(lanes(a.gains.pre, b.gains.pre), lanes(a.gains.post, b.gains.post), knee, largest),
+                    series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
+                    series::pairOf(sa.driveDcBlocker[ca], sb.driveDcBlocker[cb]));
+    if (a.channel == 0)
+        sa.driveActivity += 0.1f * largest[0];
+    if (b.channel == 0)
+        sb.driveActivity += 0.1f * largest[1];
+
+    if (blendA)
+        blendDry(wetA, dryA, a.gains.mix);
+    if (blendB)
+        blendDry(wetB, dryB, b.gains.mix);
+    Oversampler::downsamplePair(osA, osB, a.block.data, b.block.data, wetA, wetB);
+}
+
+void MasteringStrip::processChannelInput(BlockBuffer* outputs, const BlockBuffer* inputs)
+{
+    const float inputLevel = inputGain.step() * operatingLevel;
+    const auto toLevel = [inputLevel](auto x) { return x * inputLevel; };
+    if (highPassPosition == 0)
+    {
         for (int c = 0; c < channels; ++c)
-        {
-            lowShelf[static_cast<size_t>(c)].processInPlace(outputs[c].data);
-            highShelf[static_cast<size_t>(c)].processInPlace(outputs[c].data);
-        }
+            blockScale(outputs[c].data, inputs[c].data, inputLevel);
+    }
+    else if (channels == 2)
+    {
+        processInSeries(outputs[0].data, inputs[0].data, outputs[1].data, inputs[1].data, blockSize, toLevel,
+                        series::pairOf(highPassBiquad[0], highPassBiquad[1]),
+                        series::pairOf(highPassOnePole[0], highPassOnePole[1]));
+    }
+    else
+    {
+        processInSeries(outputs[0].data, inputs[0].data, blockSize, toLevel, highPassBiquad[0], highPassOnePole[0]);
+    }
+}
+
+void MasteringStrip::processDrive(BlockBuffer* buffers)
+{
+    const DriveGains gains = stepDriveGains();
+    if (driveEnabled && channels == 2)
+        drivePair({*this, 0, buffers[0], gains}, {*this, 1, buffers[1], gains});
+    else
+        for (int c = 0; c < channels; ++c)
+            driveOrDelay(c, buffers[c], gains);
+    decayDriveActivity();
+}
+
+void MasteringStrip::processDrives(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b, BlockBuffer& blockB)
+{
+    const DriveGains gainsA = a.stepDriveGains();
+    const DriveGains gainsB = b.stepDriveGains();
+    if (a.driveEnabled && b.driveEnabled)
+    {
+        drivePair({a, 0, blockA, gainsA}, {b, 0, blockB, gainsB});
+    }
+    else
+    {
+        a.driveOrDelay(0, blockA, gainsA);
+        b.driveOrDelay(0, blockB, gainsB);
+    }
+    a.decayDriveActivity();
+    b.decayDriveActivity();
+}
+
+void MasteringStrip::processChannelOutput(BlockBuffer* buffers)
+{
+    if (eqEnabled)
+    {
+        if (channels == 2)
+            processInSeries(buffers[0].data, buffers[0].data, buffers[1].data, buffers[1].data, blockSize,
+                            series::pairOf(lowShelf[0], lowShelf[1]), series::pairOf(highShelf[0], highShelf[1]));
+        else
+            processInSeries(buffers[0].data, buffers[0].data, blockSize, lowShelf[0], highShelf[0]);
+    }
 
     if (hfSmootherEnabled)
     {
         BlockBuffer band[2], compressed[2];
         for (int c = 0; c < channels; ++c)
         {
-            splitFilter[static_cast<size_t>(c)].process(band[c].data, outputs[c].data);
-            blockSubtractInPlace(outputs[c].data, band[c].data);
+            splitFilter[static_cast<size_t>(c)].process(band[c].data, buffers[c].data);
+            blockSubtractInPlace(buffers[c].data, band[c].data);
         }
         compressor.process(compressed, band, 0);
         // Holds the deepest reduction and relaxes toward 0.
         heldGainReductionDb *= 1.0f - 0.004f;
         heldGainReductionDb = std::min(heldGainReductionDb, compressor.getGainReductionDb());
         for (int c = 0; c < channels; ++c)
-            blockAddInPlace(outputs[c].data, compressed[c].data);
+            blockAddInPlace(buffers[c].data, compressed[c].data);
     }
 
     if (outputInChannelSection)
@@ -409,43 +493,72 @@ void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuff
         const float trim = outputGain.step();
         for (int c = 0; c < channels; ++c)
         {
-            blockScaleInPlace(outputs[c].data, trim);
-            outputMeter[static_cast<size_t>(c)].process(&outputs[c], 1.0f / operatingLevel);
+            blockScaleInPlace(buffers[c].data, trim);
+            outputMeter[static_cast<size_t>(c)].process(&buffers[c], 1.0f / operatingLevel);
         }
     }
 }
 
-void MasteringStrip::colourWithTransformer(int channel, float* io, float drv, float mix)
+void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs)
 {
-    const auto c = static_cast<size_t>(channel);
-    alignas(16) float dry[blockSize];
-    std::copy(io, io + blockSize, dry);
-    blockScaleInPlace(io, drv);
+    processChannelInput(outputs, inputs);
+    processDrive(outputs);
+    processChannelOutput(outputs);
+}
 
+template <typename Run, typename Pick, typename Knee>
+void MasteringStrip::runTransformer(Run run, Pick pick, const Knee& knee, float drv)
+{
+    const auto byDrive = [drv](auto x) { return x * drv; };
     if (lfExtendOn)
     {
         // Only the distortion residue is shaped; the clean low end is untouched.
-        alignas(16) float residue[blockSize];
-        lowBoost[c].process(residue, io);
-        alignas(16) float clipped[blockSize];
-        std::copy(residue, residue + blockSize, clipped);
-        transformerClipper.processInPlace(clipped, blockSize);
-        blockSubtract(residue, clipped, residue);
-        transformerHighPass[c].processInPlace(residue);
-        lowCut[c].processInPlace(residue);
-        blockAddInPlace(io, residue);
+        auto boost = series::runnerFor(pick(lowBoost));
+        auto residueHighPass = series::runnerFor(pick(transformerHighPass));
+        auto cut = series::runnerFor(pick(lowCut));
+        const auto addShapedResidue = [&](auto x)
+        {
+            const auto t = boost(x);
+            return x + cut(residueHighPass(knee(t) - t));
+        };
+        run(byDrive, addShapedResidue, pick(shineShelf), pick(topCut));
+        boost.store();
+        residueHighPass.store();
+        cut.store();
     }
     else
     {
-        lowBoost[c].processInPlace(io);
-        transformerClipper.processInPlace(io, blockSize);
-        lowCut[c].processInPlace(io);
-        transformerHighPass[c].processInPlace(io);
+        run(byDrive, pick(lowBoost), knee, pick(lowCut), pick(transformerHighPass), pick(shineShelf), pick(topCut));
     }
-    shineShelf[c].processInPlace(io);
-    topCut[c].processInPlace(io);
-    blockScaleInPlace(io, mix / drv);
-    blockMultiplyAdd(io, dry, 1.0f - mix);
+}
+
+void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, float mix)
+{
+    alignas(16) float dry[2][blockSize];
+    for (int c = 0; c < channels; ++c)
+        std::copy(buffers[c].data, buffers[c].data + blockSize, dry[c]);
+
+    if (channels == 2)
+    {
+        float* left = buffers[0].data;
+        float* right = buffers[1].data;
+        const KneePair knee(transformerClipper, transformerClipper);
+        runTransformer([=](auto&&... stages) { processInSeries(left, left, right, right, blockSize, stages...); },
+                       [](auto& perChannel) { return series::pairOf(perChannel[0], perChannel[1]); }, knee, drv);
+    }
+    else
+    {
+        float* io = buffers[0].data;
+        const auto knee = [this](float x) { return transformerClipper.quadraticKnee(x); };
+        runTransformer([=](auto&&... stages) { processInSeries(io, io, blockSize, stages...); },
+                       [](auto& perChannel) -> auto& { return perChannel[0]; }, knee, drv);
+    }
+
+    for (int c = 0; c < channels; ++c)
+    {
+        blockScaleInPlace(buffers[c].data, mix / drv);
+        blockMultiplyAdd(buffers[c].data, dry[c], 1.0f - mix);
+    }
 }
 
 void MasteringStrip::processMasterSection(BlockBuffer* buffers)
@@ -454,11 +567,7 @@ void MasteringStrip::processMasterSection(BlockBuffer* buffers)
     const float mix = transformerMixAmount.step();
 
     if (transformerEnabled)
-    {
-        const float drv = amountNow * 0.9f + 0.1f;
-        for (int c = 0; c < channels; ++c)
-            colourWithTransformer(c, buffers[c].data, drv, mix);
-    }
+        colourWithTransformer(buffers, amountNow * 0.9f + 0.1f, mix);
 
     float baseGain = 1.0f;
     if (stereoImageEnabled && channels >= 2)

@@ -92,6 +92,13 @@ public:
 
     // Reads inputs[c] and writes outputs[c] for each channel; they must not alias.
     void processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs);
+
+    // The channel section in its three parts, so that the drives of two one-channel strips can run side by side:
+    // input trim and high-pass; the drive (or its latency-matched bypass); EQ, HF smoother and output.
+    void processChannelInput(BlockBuffer* outputs, const BlockBuffer* inputs);
+    void processDrive(BlockBuffer* buffers);
+    static void processDrives(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b, BlockBuffer& blockB);
+    void processChannelOutput(BlockBuffer* buffers);
     // In place.
     void processMasterSection(BlockBuffer* buffers);
 
@@ -118,8 +125,32 @@ private:
     void updateHfSmoother();
     void updateShine();
 
-    void saturate(int channel, float* io, float preGain, float postGain, float mix);
-    void colourWithTransformer(int channel, float* io, float drv, float mix);
+    struct DriveGains
+    {
+        float pre = 1.0f;
+        float post = 1.0f;
+        float mix = 1.0f;
+    };
+
+    // One channel of one strip.
+    struct DriveLane
+    {
+        MasteringStrip& strip;
+        int channel;
+        BlockBuffer& block;
+        DriveGains gains;
+    };
+
+    DriveGains stepDriveGains();
+    void decayDriveActivity();
+    void driveOrDelay(int channel, BlockBuffer& block, const DriveGains& gains);
+    // Two drives side by side; each lane gives the same samples as driveOrDelay would.
+    static void drivePair(const DriveLane& a, const DriveLane& b);
+    static void blendDry(float* wet, const float* dry, float mix);
+
+    void colourWithTransformer(BlockBuffer* buffers, float drv, float mix);
+    template <typename Run, typename Pick, typename Knee>
+    void runTransformer(Run run, Pick pick, const Knee& knee, float drv);
 
     int channels = 2;
     float sampleRate = 44100.0f;

@@ -123,13 +123,18 @@ void QorPlixDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     {
         const float* left = inputs[0].data;
         const float* right = inputs[1].data;
-        BlockBuffer encoded, mid, side;
+        BlockBuffer encodedMid, encodedSide, mid, side;
         for (int i = 0; i < blockSize; ++i)
-            encoded.data[i] = (left[i] + right[i]) * a * 0.5f;
-        midStrip.processChannelSection(&mid, &encoded);
-        for (int i = 0; i < blockSize; ++i)
-            encoded.data[i] = (left[i] - right[i]) * a * 0.5f * sideHotter;
-        sideStrip.processChannelSection(&side, &encoded);
+        {
+            encodedMid.data[i] = (left[i] + right[i]) * a * 0.5f;
+            encodedSide.data[i] = (left[i] - right[i]) * a * 0.5f * sideHotter;
+        }
+        // The two channel sections, with their drives side by side.
+        midStrip.processChannelInput(&mid, &encodedMid);
+        sideStrip.processChannelInput(&side, &encodedSide);
+        MasteringStrip::processDrives(midStrip, mid, sideStrip, side);
+        midStrip.processChannelOutput(&mid);
+        sideStrip.processChannelOutput(&side);
         blockScaleInPlace(side.data, sideReturn);
         blockAdd(outputs[0].data, mid.data, side.data);
         blockSubtract(outputs[1].data, mid.data, side.data);

@@ -71,8 +71,11 @@ TEST(RealFft, BothEnginesMatchANaiveDft)
     {
         const auto signal = qor::test::noise(n, 1.0, static_cast<unsigned>(n));
         const auto expected = naiveSpectrum(signal);
-        // Float rounding grows with the square root of the size; the spectrum grows the same way.
-        const double tolerance = 2e-6 * n;
+        // Single precision: a few parts in ten million of the largest bin.
+        double largest = 0.0;
+        for (double v : expected)
+            largest = std::max(largest, std::abs(v));
+        const double tolerance = 2e-6 * largest;
 
         RealFft fft(n);
         auto staged = signal;

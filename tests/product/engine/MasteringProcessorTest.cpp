@@ -253,3 +253,44 @@ TEST(MasteringProcessor, HfSmootherReportsItsReduction)
 }
 
 } // namespace
+
+namespace
+{
+
+// Two channels run side by side in vector lanes; each must give exactly the samples it gives alone.
+TEST(MasteringProcessor, ChannelsSideBySideMatchOneAlone)
+{
+    const std::initializer_list<Setting> busy = {
+        {QorPlixDSP::midHighPass, 3},  {QorPlixDSP::midDriveOn, 1},    {QorPlixDSP::midDrive, 9},
+        {QorPlixDSP::midDriveMix, 60}, {QorPlixDSP::midEqOn, 1},       {QorPlixDSP::midLowGain, 5},
+        {QorPlixDSP::midHighGain, -4}, {QorPlixDSP::transformerOn, 1}, {QorPlixDSP::transformerAmount, 180},
+    };
+    const std::vector<float> signal = qor::test::noise(512 * 40, 0.7, 5);
+
+    for (float lfExtendOn : {0.0f, 1.0f})
+    {
+        auto mono = makeProcessor(1, busy);
+        auto stereo = makeProcessor(2, busy);
+        mono->setParameter(QorPlixDSP::lfExtend, false, lfExtendOn);
+        stereo->setParameter(QorPlixDSP::lfExtend, false, lfExtendOn);
+        const Channels alone = run(*mono, Channels{signal});
+        const Channels paired = run(*stereo, Channels{signal, signal});
+        EXPECT_EQ(paired[0], alone[0]) << "LF extend " << lfExtendOn;
+        EXPECT_EQ(paired[1], alone[0]) << "LF extend " << lfExtendOn;
+
+        std::vector<Setting> midSide(busy);
+        midSide.push_back({QorPlixDSP::midSideMode, 1});
+        midSide.push_back({QorPlixDSP::lfExtend, lfExtendOn});
+        auto sideDriveOff = makeProcessor(2, {});
+        auto sideDriveOn = makeProcessor(2, {{QorPlixDSP::sideDriveOn, 1}, {QorPlixDSP::sideDrive, 4}});
+        for (const auto& [row, value] : midSide)
+        {
+            sideDriveOff->setParameter(row, false, value);
+            sideDriveOn->setParameter(row, false, value);
+        }
+        EXPECT_EQ(run(*sideDriveOn, Channels{signal, signal}), run(*sideDriveOff, Channels{signal, signal}))
+            << "the mid drive beside the side drive, LF extend " << lfExtendOn;
+    }
+}
+
+} // namespace
