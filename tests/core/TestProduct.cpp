@@ -1,6 +1,7 @@
 #include "core/TestProduct.h"
 
 #include "core/processor/PluginHooks.h"
+#include "support/JuceFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -259,14 +260,7 @@ std::unique_ptr<juce::AudioProcessor> createWithoutInstallationRecord()
 
 bool runMessagesUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return fixtures::pumpUntil(condition, timeoutMs);
 }
 
 } // namespace qor::test
