@@ -1,5 +1,7 @@
 #include "product/engine/EffectFactory.h"
 
+#include "models/dynamics/DynamicsSSL4000.h"
+#include "models/dynamics/Fairchild670.h"
 #include "product/engine/QorPlixDSP.h"
 
 namespace
@@ -20,6 +22,8 @@ std::unique_ptr<TEffect> make()
 
 // A model joins with one line: its id, its constructor and its row table.
 constexpr ModelEntry registry[] = {
+    {Fairchild670::effectId, &make<Fairchild670>, Fairchild670::rows},
+    {DynamicsSSL4000::effectId, &make<DynamicsSSL4000>, DynamicsSSL4000::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
 };
 
@@ -47,6 +51,14 @@ std::unique_ptr<TEffect> createEffectModel(int id)
 {
     const ModelEntry* entry = find(id);
     return entry != nullptr ? entry->create() : nullptr;
+}
+
+std::vector<int> effectModelIds()
+{
+    std::vector<int> ids;
+    for (const ModelEntry& entry : registry)
+        ids.push_back(entry.id);
+    return ids;
 }
 
 std::span<const ParameterDescriptor> effectParameterTable(int id)

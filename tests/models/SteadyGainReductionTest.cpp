@@ -1,0 +1,66 @@
+#include "ModelHarness.h"
+#include "models/dynamics/DynamicsSSL4000.h"
+#include "models/dynamics/Fairchild670.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+using qor::test::runConstant;
+using qor::test::runModel;
+using qor::test::setRow;
+
+struct Case
+{
+    const char* name;
+    std::function<std::unique_ptr<TEffect>()> make;
+    float input;
+    float expectedDb;
+};
+
+template <typename Model>
+std::function<std::unique_ptr<TEffect>()> maker(std::function<void(TEffect&)> settings)
+{
+    return [settings]
+    {
+        auto model = std::make_unique<Model>();
+        settings(*model);
+        return model;
+    };
+}
+
+const Case cases[] = {
+    {"bus compressor as constructed", maker<DynamicsSSL4000>([](TEffect&) {}), 0.5f, -10.31f},
+    {"variable-mu left/right",
+     maker<Fairchild670>(
+         [](TEffect& m)
+         {
+             setRow(m, "Lat-Vert On/Off", 0);
+             for (const char* side : {"Right/Side", "Left/Mid"})
+             {
+                 setRow(m, std::string(side) + " Threshold", 5);
+                 setRow(m, std::string(side) + " DC Threshold", 5);
+                 setRow(m, std::string(side) + " Mode", 0);
+             }
+             setRow(m, "Sidechain Right/Side", 30);
+             setRow(m, "Sidechain Left/Mid", 30);
+         }),
+     0.5f, -6.30f},
+};
+
+TEST(SteadyGainReduction, ConstantInputSettlesAtTheWorkedFigure)
+{
+    for (const Case& c : cases)
+    {
+        auto model = c.make();
+        model->prepare(2, 2, 44100.0f);
+        runConstant(*model, 2, c.input, 10.0, 44100.0);
+        EXPECT_NEAR(model->getMeter(0), c.expectedDb, 0.05f) << c.name;
+    }
+}
+
+} // namespace
