@@ -1,4 +1,5 @@
 #include "ModelHarness.h"
+#include "models/dynamics/DynamicsLA2A.h"
 #include "models/dynamics/DynamicsSSL4000.h"
 #include "models/dynamics/Fairchild670.h"
 
@@ -50,6 +51,14 @@ const Case cases[] = {
              setRow(m, "Sidechain Left/Mid", 30);
          }),
      0.5f, -6.30f},
+    {"opto compressing", maker<DynamicsLA2A>(
+                             [](TEffect& m)
+                             {
+                                 setRow(m, "Peak Reduction", 50);
+                                 setRow(m, "Sidechain", 0);
+                                 setRow(m, "Comp/Limit", 0);
+                             }),
+     0.1f, -2.45f},
 };
 
 TEST(SteadyGainReduction, ConstantInputSettlesAtTheWorkedFigure)

@@ -1,5 +1,6 @@
 #include "product/engine/EffectFactory.h"
 
+#include "models/dynamics/DynamicsLA2A.h"
 #include "models/dynamics/DynamicsSSL4000.h"
 #include "models/dynamics/Fairchild670.h"
 #include "product/engine/QorPlixDSP.h"
@@ -24,6 +25,7 @@ std::unique_ptr<TEffect> make()
 constexpr ModelEntry registry[] = {
     {Fairchild670::effectId, &make<Fairchild670>, Fairchild670::rows},
     {DynamicsSSL4000::effectId, &make<DynamicsSSL4000>, DynamicsSSL4000::rows},
+    {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
 };
 
