@@ -1,7 +1,9 @@
 #include "ModelHarness.h"
+#include "models/dynamics/Comp160DSP.h"
 #include "models/dynamics/DynamicsLA2A.h"
 #include "models/dynamics/DynamicsSSL4000.h"
 #include "models/dynamics/Fairchild670.h"
+#include "models/dynamics/Urei1176.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,22 @@ std::function<std::unique_ptr<TEffect>()> maker(std::function<void(TEffect&)> se
 }
 
 const Case cases[] = {
+    {"FET loud",
+     maker<Urei1176>(
+         [](TEffect& m)
+         {
+             setRow(m, "Input", -24);
+             setRow(m, "Ratio", 0);
+         }),
+     1.0f, -7.24f},
+    {"FET below its knee",
+     maker<Urei1176>(
+         [](TEffect& m)
+         {
+             setRow(m, "Input", -24);
+             setRow(m, "Ratio", 0);
+         }),
+     0.3f, 0.0f},
     {"bus compressor as constructed", maker<DynamicsSSL4000>([](TEffect&) {}), 0.5f, -10.31f},
     {"variable-mu left/right",
      maker<Fairchild670>(
@@ -51,14 +69,24 @@ const Case cases[] = {
              setRow(m, "Sidechain Left/Mid", 30);
          }),
      0.5f, -6.30f},
-    {"opto compressing", maker<DynamicsLA2A>(
-                             [](TEffect& m)
-                             {
-                                 setRow(m, "Peak Reduction", 50);
-                                 setRow(m, "Sidechain", 0);
-                                 setRow(m, "Comp/Limit", 0);
-                             }),
+    {"opto compressing",
+     maker<DynamicsLA2A>(
+         [](TEffect& m)
+         {
+             setRow(m, "Peak Reduction", 50);
+             setRow(m, "Sidechain", 0);
+             setRow(m, "Comp/Limit", 0);
+         }),
      0.1f, -2.45f},
+    {"VCA",
+     maker<Comp160DSP>(
+         [](TEffect& m)
+         {
+             setRow(m, "Threshold", 0.1f);
+             setRow(m, "Revision", 0);
+             setRow(m, "Compression", 0.36f);
+         }),
+     0.5f, -16.29f},
 };
 
 TEST(SteadyGainReduction, ConstantInputSettlesAtTheWorkedFigure)

@@ -202,8 +202,7 @@ void DynamicsLA2AChannel::processCell(BlockBuffer* outputs, const BlockBuffer* i
     }
 }
 
-DynamicsLA2A::DynamicsLA2A()
-    : TableEffect(rows)
+DynamicsLA2A::DynamicsLA2A() : TableEffect(rows)
 {
     for (DynamicsLA2AChannel* channel : {&stereo, &mid, &side})
         channel->init();
@@ -380,7 +379,8 @@ void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
         blockScale(scaled[j].data, inputs[j].data, in);
 
     oversampler.run(outputs, scaled, inputCount, channels,
-                    [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i) { processCore(o, i, sideChainCount); });
+                    [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
+                    { processCore(o, i, sideChainCount); });
 
     for (int k = 0; k < channels; ++k)
     {

@@ -33,8 +33,7 @@ float fortyDbCoefficient(float rate, float seconds)
 
 } // namespace
 
-TQdbx160::TQdbx160()
-    : TableEffect(rows)
+TQdbx160::TQdbx160() : TableEffect(rows)
 {
     setRevision(linearGain);
     TQdbx160::prepare(2, -1, 44100.0f);
