@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -89,15 +91,61 @@ const Case cases[] = {
      0.5f, -16.29f},
 };
 
+// The "Oversampling" row's positions, or none for a model without one.
+int oversamplingPositions(TEffect& model)
+{
+    EffectInfo info;
+    model.describe(info);
+    for (int i = 0; i < info.parameterCount; ++i)
+        if (std::string_view(info.parameters[i].name) == "Oversampling")
+            return static_cast<int>(info.parameters[i].max) + 1;
+    return 1;
+}
+
+constexpr double rate = 44100.0;
+constexpr double settleSeconds = 10.0;
+
 TEST(SteadyGainReduction, ConstantInputSettlesAtTheWorkedFigure)
 {
     for (const Case& c : cases)
     {
         auto model = c.make();
-        model->prepare(2, 2, 44100.0f);
-        runConstant(*model, 2, c.input, 10.0, 44100.0);
+        model->prepare(2, 2, static_cast<float>(rate));
+        runConstant(*model, 2, c.input, settleSeconds, rate);
         EXPECT_NEAR(model->getMeter(0), c.expectedDb, 0.05f) << c.name;
     }
+}
+
+TEST(SteadyGainReduction, EveryOversamplingFactorSettlesAtTheSameFigure)
+{
+    for (const Case& c : cases)
+    {
+        const int positions = oversamplingPositions(*c.make());
+        for (int position = 1; position < positions; ++position)
+        {
+            auto model = c.make();
+            model->prepare(2, 2, static_cast<float>(rate));
+            qor::test::setRow(*model, "Oversampling", static_cast<float>(position));
+            runConstant(*model, 2, c.input, settleSeconds, rate);
+            EXPECT_NEAR(model->getMeter(0), c.expectedDb, 0.2f) << c.name << ", oversampling " << position;
+        }
+    }
+}
+
+TEST(SteadyGainReduction, AKeyOnTheSideChainsRulesASilentProgramme)
+{
+    const auto length = static_cast<size_t>(settleSeconds * rate);
+    for (const Case& c : cases)
+        for (int sideChains : {1, 2})
+        {
+            auto model = c.make();
+            model->prepare(2, 2, static_cast<float>(rate));
+            std::vector<std::vector<float>> inputs(2, std::vector<float>(length, 0.0f));
+            for (int k = 0; k < sideChains; ++k)
+                inputs.emplace_back(length, c.input);
+            runModel(*model, inputs, sideChains);
+            EXPECT_NEAR(model->getMeter(0), c.expectedDb, 0.05f) << c.name << ", " << sideChains << " side chains";
+        }
 }
 
 } // namespace
