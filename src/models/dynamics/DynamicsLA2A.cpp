@@ -11,7 +11,8 @@ namespace
 {
 
 constexpr float darkOhms = 1000000.0f;
-constexpr float ln1000 = 6.9077554f;
+constexpr float ln10 = 2.3025851f;
+constexpr float ln1000 = 3.0f * ln10;
 // The side runs through its cell at twice the usual level and comes back at a quarter.
 constexpr float sideScale = 2.0f;
 
@@ -157,8 +158,6 @@ void DynamicsLA2AChannel::processCell(BlockBuffer* outputs, const BlockBuffer* i
     const float audioScale = limiting ? 1.086f : 1.068f;
     const float detectorSeries = limiting ? 2700.0f * (1.0f - 0.7f * peakReductionPosition) : 0.0f;
     const float detectorLoad = limiting ? 2700.0f + 68000.0f : 68000.0f;
-    const double rate = sampleRate;
-
     BlockBuffer cellGain, light;
     float r = resistance;
     double v = drive;
@@ -174,7 +173,11 @@ void DynamicsLA2AChannel::processCell(BlockBuffer* outputs, const BlockBuffer* i
         else if (v > 0.57)
             k = releaseFast;
         else if (v > 0.47)
-            k = fortyDbCoefficient(rate, std::pow(10.0, (0.57 - v) * 10.0));
+        {
+            // From 1 s at 0.57 to 10 s at 0.47, whatever the modifier.
+            const float seconds = std::exp(ln10 * 10.0f * (0.57f - static_cast<float>(v)));
+            k = 1.0f - std::exp(-2.0f * ln10 / (sampleRate * seconds));
+        }
         v += e * k;
         const float t = lightRectifier.shapeSample(static_cast<float>(v));
         light.data[i] = t;
