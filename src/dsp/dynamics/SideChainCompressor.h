@@ -38,5 +38,21 @@ struct SideChainCompressor
     // One block. sideChainIndex 0 detects from the main inputs, otherwise from the side-chain inputs after them.
     void process(BlockBuffer* out, const BlockBuffer* in, int sideChainIndex);
 
+    // Two unlinked compressors at once, each detecting from its own main inputs; the same samples as one by one.
+    static void processPair(SideChainCompressor& a, BlockBuffer* outA, const BlockBuffer* inA, SideChainCompressor& b,
+                            BlockBuffer* outB, const BlockBuffer* inB);
+
     [[nodiscard]] float getGainReductionDb() const;
+
+private:
+    struct Detection
+    {
+        float inputGain = 1.0f;
+        float key[blockSize]{}; // the high-passed key's magnitude, summed over the channels
+    };
+
+    Detection detect(const BlockBuffer* in, int sideChainIndex);
+    [[nodiscard]] float multiplierAt(float g, const Detection& detection) const;
+    float nextGain(float g, float m, float key);
+    void finish(BlockBuffer* out, const BlockBuffer* in, const float* multiplier, float g);
 };
