@@ -95,28 +95,6 @@ SideChainCompressor::Detection SideChainCompressor::detect(const BlockBuffer* in
     return detection;
 }
 
-float SideChainCompressor::multiplierAt(float g, const Detection& detection) const
-{
-    return (linear ? g : std::exp(-g)) * detection.inputGain;
-}
-
-float SideChainCompressor::nextGain(float g, float m, float key)
-{
-    // The level of the already scaled key: one channel, or the mean of two.
-    const float level = channels == 1 ? m * key : m * key * 0.5f;
-    if (linear)
-    {
-        const float target = level > threshold ? attack * g : release * g + (1.0f - release);
-        const float y =
-            gainSmoother.y1 * gainSmoother.a1 + gainSmoother.b0 * target + gainSmoother.b1 * gainSmoother.x1;
-        gainSmoother.x1 = target;
-        gainSmoother.y1 = y;
-        return y;
-    }
-    const float t = (level - threshold) * -slope - g;
-    return t <= 0.0f ? g * release : g + t * (1.0f - attack);
-}
-
 void SideChainCompressor::finish(BlockBuffer* out, const BlockBuffer* in, const float* multiplier, float g)
 {
     if (!linear && g < 1e-6f)

@@ -5,6 +5,8 @@
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/OnePoleSection.h"
 
+#include <cmath>
+
 // A feedback gain rider for one or two linked channels: a detector fed by the high-passed key and the already
 // scaled level pulls the gain down above the threshold. The gain lives either in the linear domain (a multiplier,
 // smoothed by gainSmoother) or in the exponential one (an attenuation in nepers, gain = e^-g). An input gain and a
@@ -52,7 +54,27 @@ private:
     };
 
     Detection detect(const BlockBuffer* in, int sideChainIndex);
-    [[nodiscard]] float multiplierAt(float g, const Detection& detection) const;
-    float nextGain(float g, float m, float key);
+    // One sample of the gain recursion, kept inline so that the loops over a block stay tight.
+    [[nodiscard]] float multiplierAt(float g, const Detection& detection) const
+    {
+        return (linear ? g : std::exp(-g)) * detection.inputGain;
+    }
+
+    float nextGain(float g, float m, float key)
+    {
+        // The level of the already scaled key: one channel, or the mean of two.
+        const float level = channels == 1 ? m * key : m * key * 0.5f;
+        if (linear)
+        {
+            const float target = level > threshold ? attack * g : release * g + (1.0f - release);
+            const float y =
+                gainSmoother.y1 * gainSmoother.a1 + gainSmoother.b0 * target + gainSmoother.b1 * gainSmoother.x1;
+            gainSmoother.x1 = target;
+            gainSmoother.y1 = y;
+            return y;
+        }
+        const float t = (level - threshold) * -slope - g;
+        return t <= 0.0f ? g * release : g + t * (1.0f - attack);
+    }
     void finish(BlockBuffer* out, const BlockBuffer* in, const float* multiplier, float g);
 };
