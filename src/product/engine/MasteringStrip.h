@@ -138,7 +138,7 @@ private:
     struct DriveLane
     {
         MasteringStrip& strip;
-        int channel;
+        int channel = 0;
         BlockBuffer& block;
         DriveGains gains;
     };
