@@ -86,6 +86,12 @@ struct BiquadSection
     // The product of the corrected designs of (a·s + b)/(c·s + d) and (e·s + f)/(g·s + h).
     void setCascade(float a, float b, float c, float d, float e, float f, float g, float h);
 
+    // Matched designs, corrected to follow the analogue response up to the Nyquist frequency (defined with the
+    // filter designer). The high shelf has unit gain at DC and 10^(gainDb/20) at high frequencies; the bell
+    // 10^(gainDb/20) at hz. Identity below 0.01 dB.
+    void setHighShelfMatched(float rate, float gainDb, float hz, float q1, float q2);
+    void setPeakMatched(float rate, float gainDb, float hz, float q);
+
     // Scales the numerator only.
     void applyGainDb(float db);
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where the product keeps its data on this operating system.
+namespace qx::platform
+{
+
+// The base of the user data folder: $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
+[[nodiscard]] juce::File getUserDataBaseFolder();
+
+// The machine-wide, read-only data of the product: ../share/<company>/<product> from the executable's folder.
+[[nodiscard]] juce::File getSystemDataFolder(const juce::String& companyName, const juce::String& productName);
+
+// The machine's shared documents folder.
+[[nodiscard]] juce::File getCommonDocumentsFolder();
+
+// Whether user data of an older, sandboxed installation may be moved into place. Only a sandboxed macOS build has
+// such data; elsewhere a different account home (as under `sudo -E`) must never move anyone's presets.
+[[nodiscard]] constexpr bool canMoveOlderUserData()
+{
+#if JUCE_MAC
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace qx::platform

@@ -1,0 +1,285 @@
+#include "core/util/ForeignXml.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace qx
+{
+namespace
+{
+constexpr std::uint32_t binaryXmlMagic = 0x21324356;
+
+ForeignXml refuse(const juce::String& reason)
+{
+    return {nullptr, juce::Result::fail("Not a valid XML document: " + reason)};
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, and no NUL (JUCE's strings end there).
+bool isValidUtf8(std::string_view bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size())
+    {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead == 0)
+            return false;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int extra = 0;
+        std::uint32_t codePoint = 0;
+        std::uint32_t smallest = 0;
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            codePoint = lead & 0x1f;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            codePoint = lead & 0x0f;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            codePoint = lead & 0x07;
+            smallest = 0x10000;
+        }
+        else
+            return false;
+
+        if (i + size_t(extra) >= bytes.size())
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto next = static_cast<unsigned char>(bytes[i + size_t(k)]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3f);
+        }
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+        i += size_t(extra) + 1;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, std::uint32_t codePoint)
+{
+    if (codePoint < 0x80)
+        out += char(codePoint);
+    else if (codePoint < 0x800)
+    {
+        out += char(0xc0 | (codePoint >> 6));
+        out += char(0x80 | (codePoint & 0x3f));
+    }
+    else if (codePoint < 0x10000)
+    {
+        out += char(0xe0 | (codePoint >> 12));
+        out += char(0x80 | ((codePoint >> 6) & 0x3f));
+        out += char(0x80 | (codePoint & 0x3f));
+    }
+    else
+    {
+        out += char(0xf0 | (codePoint >> 18));
+        out += char(0x80 | ((codePoint >> 12) & 0x3f));
+        out += char(0x80 | ((codePoint >> 6) & 0x3f));
+        out += char(0x80 | (codePoint & 0x3f));
+    }
+}
+
+// Paired surrogates only; a NUL is refused as in UTF-8.
+bool utf16ToUtf8(const unsigned char* data, size_t size, bool bigEndian, std::string& out)
+{
+    if (size % 2 != 0)
+        return false;
+
+    const auto unitAt = [&](size_t i)
+    { return bigEndian ? std::uint32_t(data[i] << 8 | data[i + 1]) : std::uint32_t(data[i + 1] << 8 | data[i]); };
+
+    out.reserve(size);
+    for (size_t i = 0; i < size; i += 2)
+    {
+        std::uint32_t unit = unitAt(i);
+        if (unit == 0 || (unit >= 0xdc00 && unit <= 0xdfff))
+            return false;
+        if (unit >= 0xd800 && unit <= 0xdbff)
+        {
+            if (i + 3 >= size)
+                return false;
+            const std::uint32_t low = unitAt(i + 2);
+            if (low < 0xdc00 || low > 0xdfff)
+                return false;
+            unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+            i += 2;
+        }
+        appendUtf8(out, unit);
+    }
+    return true;
+}
+
+// Walks the markup the way JUCE's parser tokenises it, to bound the nesting before that parser recurses.
+juce::Result checkStructure(std::string_view text, int maxDepth)
+{
+    const auto startsWith = [&](size_t at, std::string_view prefix)
+    { return text.substr(at, prefix.size()) == prefix; };
+    const auto skipPast = [&](size_t from, std::string_view terminator) -> size_t
+    {
+        const size_t found = text.find(terminator, from);
+        return found == std::string_view::npos ? std::string_view::npos : found + terminator.size();
+    };
+
+    int depth = 0;
+    size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos)
+    {
+        size_t next = std::string_view::npos;
+        if (startsWith(i, "<!--"))
+            next = skipPast(i + 4, "-->");
+        else if (startsWith(i, "<![CDATA["))
+            next = skipPast(i + 9, "]]>");
+        else if (startsWith(i, "<!"))
+            return juce::Result::fail("declarations such as DOCTYPE are not accepted");
+        else if (startsWith(i, "<?"))
+            next = skipPast(i + 2, "?>");
+        else if (startsWith(i, "</"))
+        {
+            next = skipPast(i + 2, ">");
+            --depth;
+        }
+        else
+        {
+            // A start tag; quoted attribute values may hold ">".
+            char quote = 0;
+            size_t k = i + 1;
+            for (; k < text.size(); ++k)
+            {
+                const char c = text[k];
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (k < text.size())
+            {
+                next = k + 1;
+                if (text[k - 1] != '/' && ++depth > maxDepth)
+                    return juce::Result::fail("elements nested more than " + juce::String(maxDepth) + " deep");
+            }
+        }
+
+        if (next == std::string_view::npos)
+            return juce::Result::fail("unterminated markup");
+        i = next;
+    }
+    return juce::Result::ok();
+}
+
+ForeignXml parseCheckedUtf8(std::string_view text, const ForeignXmlLimits& limits)
+{
+    if (text.empty())
+        return refuse("empty");
+    if (!isValidUtf8(text))
+        return refuse("the text is not valid UTF-8");
+    if (auto structure = checkStructure(text, limits.maxDepth); structure.failed())
+        return refuse(structure.getErrorMessage());
+
+    // Parsed from a string: the document has no source, so nothing else can be read on its behalf.
+    juce::XmlDocument document(juce::String::fromUTF8(text.data(), int(text.size())));
+    auto element = document.getDocumentElement();
+    if (element == nullptr)
+    {
+        const auto error = document.getLastParseError();
+        return refuse(error.isNotEmpty() ? error : juce::String("no document element"));
+    }
+    return {std::move(element), juce::Result::ok()};
+}
+} // namespace
+
+ForeignXml parseForeignXml(const void* data, size_t sizeInBytes, const ForeignXmlLimits& limits)
+{
+    if (sizeInBytes > limits.maxBytes)
+        return refuse("larger than " + juce::String(juce::int64(limits.maxBytes)) + " bytes");
+
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const auto startsWith = [&](std::initializer_list<unsigned char> prefix)
+    { return sizeInBytes >= prefix.size() && std::memcmp(bytes, prefix.begin(), prefix.size()) == 0; };
+
+    const bool utf16le = startsWith({0xff, 0xfe}) || startsWith({'<', 0});
+    const bool utf16be = startsWith({0xfe, 0xff}) || startsWith({0, '<'});
+    if (utf16le || utf16be)
+    {
+        const size_t bom = (bytes[0] == 0xff || bytes[0] == 0xfe) ? 2 : 0;
+        std::string utf8;
+        if (!utf16ToUtf8(bytes + bom, sizeInBytes - bom, utf16be, utf8))
+            return refuse("the text is not valid UTF-16");
+        return parseCheckedUtf8(utf8, limits);
+    }
+
+    const size_t bom = startsWith({0xef, 0xbb, 0xbf}) ? 3 : 0;
+    return parseCheckedUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + bom, sizeInBytes - bom), limits);
+}
+
+ForeignXml parseForeignXml(const juce::String& text, const ForeignXmlLimits& limits)
+{
+    return parseForeignXml(text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
+}
+
+ForeignXml readForeignXmlFile(const juce::File& file, const ForeignXmlLimits& limits)
+{
+    if (!file.existsAsFile())
+        return refuse("no such file");
+    if (file.getSize() > juce::int64(limits.maxBytes))
+        return refuse("larger than " + juce::String(juce::int64(limits.maxBytes)) + " bytes");
+
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return refuse("the file cannot be read");
+
+    // Read at most one byte past the limit, in case the file grew since its size was taken.
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock(bytes, ::ssize_t(limits.maxBytes) + 1);
+    return parseForeignXml(bytes.getData(), bytes.getSize(), limits);
+}
+
+ForeignXml parseForeignXmlBinary(const void* data, size_t sizeInBytes, const ForeignXmlLimits& limits)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(bytes) != binaryXmlMagic)
+        return refuse("not a binary XML block");
+
+    const size_t declared = juce::ByteOrder::littleEndianInt(bytes + 4);
+    size_t length = std::min(declared, sizeInBytes - 8);
+
+    // The writer ends the text with a NUL, which the declared length leaves out; tolerate it when counted.
+    while (length > 0 && bytes[8 + length - 1] == 0)
+        --length;
+    return parseForeignXml(bytes + 8, length, limits);
+}
+
+ForeignXml parseForeignXmlBinary(const juce::MemoryBlock& block, const ForeignXmlLimits& limits)
+{
+    return parseForeignXmlBinary(block.getData(), block.getSize(), limits);
+}
+
+void writeXmlBinary(const juce::XmlElement& xml, juce::MemoryBlock& out)
+{
+    out.reset();
+    juce::AudioProcessor::copyXmlToBinary(xml, out);
+}
+
+} // namespace qx

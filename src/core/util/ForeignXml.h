@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace qx
+{
+
+// The one way in for XML that comes from outside the program (files, the clipboard, state blocks). JUCE's parser
+// follows a DOCTYPE to other local files and recurses without limit, so a document is first checked for size,
+// encoding and depth, and any DOCTYPE or other declaration is refused.
+struct ForeignXmlLimits
+{
+    size_t maxBytes = size_t(64) << 20;
+    int maxDepth = 128;
+};
+
+struct ForeignXml
+{
+    std::unique_ptr<juce::XmlElement> element; // null when refused
+    juce::Result result = juce::Result::ok();
+
+    [[nodiscard]] bool wasOk() const noexcept { return element != nullptr; }
+};
+
+// UTF-8 (with or without a byte order mark) or UTF-16 (with a byte order mark, or starting with "<").
+[[nodiscard]] ForeignXml parseForeignXml(const void* data, size_t sizeInBytes, const ForeignXmlLimits& limits = {});
+[[nodiscard]] ForeignXml parseForeignXml(const juce::String& text, const ForeignXmlLimits& limits = {});
+[[nodiscard]] ForeignXml readForeignXmlFile(const juce::File& file, const ForeignXmlLimits& limits = {});
+
+// A state block in JUCE's binary XML form: a magic number, a 32-bit length and the UTF-8 text.
+[[nodiscard]] ForeignXml parseForeignXmlBinary(const void* data, size_t sizeInBytes,
+                                               const ForeignXmlLimits& limits = {});
+[[nodiscard]] ForeignXml parseForeignXmlBinary(const juce::MemoryBlock& block, const ForeignXmlLimits& limits = {});
+
+// Writes the binary form that parseForeignXmlBinary reads (and that JUCE's processors read and write).
+void writeXmlBinary(const juce::XmlElement& xml, juce::MemoryBlock& out);
+
+} // namespace qx

@@ -1,0 +1,150 @@
+#include "core/util/ForeignXml.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+qx::ForeignXml parseBytes(const std::string& bytes, const qx::ForeignXmlLimits& limits = {})
+{
+    return qx::parseForeignXml(bytes.data(), bytes.size(), limits);
+}
+
+std::string nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
+std::string utf16(const std::u16string& text, bool bigEndian, bool withByteOrderMark)
+{
+    std::string bytes;
+    const auto put = [&](char16_t unit)
+    {
+        const char high = char(unit >> 8), low = char(unit & 0xff);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    };
+    if (withByteOrderMark)
+        put(u'\xfeff');
+    for (const char16_t unit : text)
+        put(unit);
+    return bytes;
+}
+} // namespace
+
+TEST(ForeignXml, ReadsOrdinaryDocuments)
+{
+    const auto xml = parseBytes("<?xml version=\"1.0\"?>\n<!-- a > b --><preset name=\"a &gt; b\" flag=\"1\">"
+                                "<setup x='&quot;&lt;deep&gt;'/><![CDATA[<not><markup>]]></preset>");
+    ASSERT_TRUE(xml.wasOk()) << xml.result.getErrorMessage();
+    EXPECT_TRUE(xml.element->hasTagName("preset"));
+    EXPECT_EQ(xml.element->getStringAttribute("name"), "a > b");
+    EXPECT_EQ(xml.element->getChildByName("setup")->getStringAttribute("x"), "\"<deep>");
+}
+
+TEST(ForeignXml, RefusesDeclarations)
+{
+    const juce::TemporaryFile secret;
+    ASSERT_TRUE(secret.getFile().replaceWithText("<secret>password</secret>"));
+
+    const std::string documents[] = {
+        // A self-referring entity makes JUCE's parser recurse until the stack ends.
+        "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>",
+        // An external entity reads another local file.
+        "<!DOCTYPE a SYSTEM \"" + secret.getFile().getFullPathName().toStdString() + "\"><a>&secret;</a>",
+        "<a><!ENTITY x \"y\"></a>",
+    };
+    for (const auto& document : documents)
+    {
+        const auto xml = parseBytes(document);
+        EXPECT_FALSE(xml.wasOk()) << document;
+        EXPECT_TRUE(xml.result.failed());
+    }
+}
+
+TEST(ForeignXml, BoundsTheNesting)
+{
+    const qx::ForeignXmlLimits limits;
+    EXPECT_TRUE(parseBytes(nested(limits.maxDepth)).wasOk());
+    EXPECT_FALSE(parseBytes(nested(limits.maxDepth + 1)).wasOk());
+    EXPECT_FALSE(parseBytes(nested(200000)).wasOk());
+
+    // Self-closing elements, closing tags and quoted ">" don't count as levels.
+    std::string flat = "<root>";
+    for (int i = 0; i < 1000; ++i)
+        flat += "<p v=\"></a>\"/><q></q>";
+    EXPECT_TRUE(parseBytes(flat + "</root>").wasOk());
+}
+
+TEST(ForeignXml, BoundsTheSize)
+{
+    const std::string document = "<a>" + std::string(1000, 'x') + "</a>";
+    EXPECT_TRUE(parseBytes(document, {2000, 8}).wasOk());
+    EXPECT_FALSE(parseBytes(document, {1000, 8}).wasOk());
+}
+
+TEST(ForeignXml, AcceptsOnlyValidUnicode)
+{
+    EXPECT_TRUE(parseBytes("<a n=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\"/>").wasOk());
+    EXPECT_TRUE(parseBytes("\xef\xbb\xbf<a/>").wasOk());
+
+    for (const char* bad : {"<a n=\"\xc0\xaf\"/>", "<a n=\"\x80\"/>", "<a n=\"\xed\xa0\x80\"/>",
+                            "<a n=\"\xf4\x90\x80\x80\"/>", "<a n=\"\xc3\"/>", "<a n=\"\xe2\x82\"/>"})
+        EXPECT_FALSE(parseBytes(bad).wasOk()) << juce::String::toHexString(bad, int(std::strlen(bad)));
+
+    EXPECT_FALSE(parseBytes(std::string("<a>\0</a>", 8)).wasOk());
+}
+
+TEST(ForeignXml, ReadsUtf16InEitherByteOrder)
+{
+    for (const bool bigEndian : {false, true})
+        for (const bool mark : {false, true})
+        {
+            const auto xml = parseBytes(utf16(u"<a n=\"\u00e9\U0001f3b9\"/>", bigEndian, mark));
+            ASSERT_TRUE(xml.wasOk()) << bigEndian << mark << xml.result.getErrorMessage();
+            EXPECT_EQ(xml.element->getStringAttribute("n"), juce::String::fromUTF8("\xc3\xa9\xf0\x9f\x8e\xb9"));
+        }
+
+    EXPECT_FALSE(parseBytes(utf16(u"<a n=\"\xd800\"/>", false, true)).wasOk());
+    EXPECT_FALSE(parseBytes(utf16(u"<a/>", false, true) + "x").wasOk());
+}
+
+TEST(ForeignXml, ReadsFilesAndBinaryStateBlocks)
+{
+    juce::XmlElement state("state");
+    state.setAttribute("gain", 0.5);
+    state.createNewChildElement("child")->setAttribute("name", "O'Brien");
+
+    juce::MemoryBlock block;
+    qx::writeXmlBinary(state, block);
+    const auto read = qx::parseForeignXmlBinary(block);
+    ASSERT_TRUE(read.wasOk());
+    EXPECT_TRUE(read.element->isEquivalentTo(&state, false));
+
+    juce::MemoryBlock notXml("plain bytes", 11);
+    EXPECT_FALSE(qx::parseForeignXmlBinary(notXml).wasOk());
+
+    // A block whose XML declares an entity is refused like any other document.
+    juce::MemoryBlock hostile;
+    juce::MemoryOutputStream out(hostile, false);
+    const std::string text = "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>";
+    out.writeInt(0x21324356);
+    out.writeInt(int(text.size()));
+    out.write(text.data(), text.size());
+    out.writeByte(0);
+    out.flush();
+    EXPECT_FALSE(qx::parseForeignXmlBinary(hostile).wasOk());
+
+    const juce::TemporaryFile file;
+    ASSERT_TRUE(file.getFile().replaceWithText("<bank name=\"b\"/>"));
+    EXPECT_TRUE(qx::readForeignXmlFile(file.getFile()).wasOk());
+    EXPECT_FALSE(qx::readForeignXmlFile(file.getFile(), {8, 8}).wasOk());
+    EXPECT_FALSE(qx::readForeignXmlFile(file.getFile().getSiblingFile("missing.tbk")).wasOk());
+}
