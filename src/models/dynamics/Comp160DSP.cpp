@@ -27,8 +27,7 @@ Comp160DSP::Comp160DSP() : TableEffect(rows)
 
 void Comp160DSP::reset()
 {
-    for (TQdbx160* stage : {&stages.stereo, &stages.mid, &stages.side})
-        stage->reset();
+    stages.forAll([&](TQdbx160& stage) { stage.reset(); });
     oversampler.reset();
     for (int c = 0; c < 2; ++c)
     {
@@ -79,8 +78,7 @@ void Comp160DSP::updateRevision()
     lowColour[1].copyCoefficientsFrom(lowColour[0]);
     highColour[1].copyCoefficientsFrom(highColour[0]);
     // The stages' own modes 1 to 3 belong to the unit revisions.
-    for (TQdbx160* stage : {&stages.stereo, &stages.mid, &stages.side})
-        stage->setRevision(unitRevision + 1);
+    stages.forAll([&](TQdbx160& stage) { stage.setRevision(unitRevision + 1); });
 }
 
 void Comp160DSP::applyParameter(int index, float value, float n)
@@ -152,8 +150,7 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         harmonicsGain = n < 0.001f ? 0.02f : decibelsToGain(value);
         break;
     case lfSensitivity:
-        for (TQdbx160* stage : {&stages.stereo, &stages.mid, &stages.side})
-            stage->setLfSensitivity(value);
+        stages.forAll([&](TQdbx160& stage) { stage.setLfSensitivity(value); });
         break;
     case oversampling:
         oversampler.setFactor(value >= 1.5f ? 4 : (value >= 0.5f ? 2 : 1));

@@ -207,8 +207,7 @@ void DynamicsLA2AChannel::processCell(BlockBuffer* outputs, const BlockBuffer* i
 
 DynamicsLA2A::DynamicsLA2A() : TableEffect(rows)
 {
-    for (DynamicsLA2AChannel* channel : {&stages.stereo, &stages.mid, &stages.side})
-        channel->init();
+    stages.forAll([&](DynamicsLA2AChannel& channel) { channel.init(); });
     meters.init();
     setAtOnce(inputLevel, 1.0f);
     setAtOnce(parallelMix, 0.0f);
@@ -221,8 +220,7 @@ DynamicsLA2A::DynamicsLA2A() : TableEffect(rows)
 
 void DynamicsLA2A::reset()
 {
-    for (DynamicsLA2AChannel* channel : {&stages.stereo, &stages.mid, &stages.side})
-        channel->reset();
+    stages.forAll([&](DynamicsLA2AChannel& channel) { channel.reset(); });
     oversampler.reset();
 }
 
@@ -266,8 +264,7 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         stages.side.limit = static_cast<int>(value);
         break;
     case model:
-        for (DynamicsLA2AChannel* channel : {&stages.stereo, &stages.mid, &stages.side})
-            channel->setModel(static_cast<int>(value));
+        stages.forAll([&](DynamicsLA2AChannel& channel) { channel.setModel(static_cast<int>(value)); });
         break;
     case inLevel:
         setAtOnce(inputLevel, decibelsToGain(value));
@@ -276,8 +273,7 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         midSide = value > 0.5f;
         break;
     case sideChain:
-        for (DynamicsLA2AChannel* channel : {&stages.stereo, &stages.mid, &stages.side})
-            channel->setSideChain(n);
+        stages.forAll([&](DynamicsLA2AChannel& channel) { channel.setSideChain(n); });
         break;
     case parallel:
         setAtOnce(parallelMix, n);
@@ -310,11 +306,12 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         prepare(channels, channels, sampleRate);
         break;
     case timeConstantModifier:
-        for (DynamicsLA2AChannel* channel : {&stages.stereo, &stages.mid, &stages.side})
-        {
-            channel->timeScale = std::pow(2.0f, 2.0f * value);
-            channel->updateTimes();
-        }
+        stages.forAll(
+            [value](DynamicsLA2AChannel& channel)
+            {
+                channel.timeScale = std::pow(2.0f, 2.0f * value);
+                channel.updateTimes();
+            });
         break;
     default:
         break;

@@ -225,8 +225,7 @@ void DynamicsSSL4000Channel::process(BlockBuffer* outputs, const BlockBuffer* in
 
 DynamicsSSL4000::DynamicsSSL4000() : TableEffect(rows)
 {
-    for (DynamicsSSL4000Channel* channel : {&stages.stereo, &stages.mid, &stages.side})
-        channel->init();
+    stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.init(); });
     meters.init();
     parallelMix.setTargetLinear(0.0f);
     outputGain.setTargetLinear(0.0f);
@@ -236,8 +235,7 @@ DynamicsSSL4000::DynamicsSSL4000() : TableEffect(rows)
 
 void DynamicsSSL4000::reset()
 {
-    for (DynamicsSSL4000Channel* channel : {&stages.stereo, &stages.mid, &stages.side})
-        channel->reset();
+    stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.reset(); });
 }
 
 void DynamicsSSL4000::prepare(int inputs, int, float rate)
@@ -284,16 +282,14 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
         stages.side.makeUp.setTargetDb(value);
         break;
     case gain:
-        for (DynamicsSSL4000Channel* channel : {&stages.stereo, &stages.mid, &stages.side})
-            channel->gain.setTargetDb(value);
+        stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gain.setTargetDb(value); });
         meters.input[0].gain = meters.input[1].gain = std::pow(10.0f, value / 20.0f);
         break;
     case mode:
         midSide = value > 0.5f;
         break;
     case sideChain:
-        for (DynamicsSSL4000Channel* channel : {&stages.stereo, &stages.mid, &stages.side})
-            channel->setSideChain(value);
+        stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.setSideChain(value); });
         break;
     case parallel:
         setAtOnce(parallelMix, n);
@@ -308,8 +304,7 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
         meters.setFullScaleDb(value);
         break;
     case gainReductionFullScale:
-        for (DynamicsSSL4000Channel* channel : {&stages.stereo, &stages.mid, &stages.side})
-            channel->gainReductionFullScale = -value;
+        stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gainReductionFullScale = -value; });
         break;
     case midSolo:
         solo.midSolo = value > 0.5f;

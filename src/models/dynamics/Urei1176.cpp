@@ -196,8 +196,7 @@ float Urei1176Stage::readGainReductionDb()
 
 Urei1176::Urei1176() : TableEffect(rows)
 {
-    for (Urei1176Stage* stage : {&stages.stereo, &stages.mid, &stages.side})
-        stage->init();
+    stages.forAll([&](Urei1176Stage& stage) { stage.init(); });
     meters.init();
     setAtOnce(parallelMix, 0.0f);
     oversampler.setFactor(2);
@@ -208,8 +207,7 @@ Urei1176::Urei1176() : TableEffect(rows)
 
 void Urei1176::reset()
 {
-    for (Urei1176Stage* stage : {&stages.stereo, &stages.mid, &stages.side})
-        stage->reset();
+    stages.forAll([&](Urei1176Stage& stage) { stage.reset(); });
     oversampler.reset();
 }
 
