@@ -120,7 +120,7 @@ bool PresetManager::openPresetDatabase(bool shouldBeWritable, bool notify)
     int errorCode = SQLITE_OK;
     const int storedVersion = readUserVersion_(errorCode);
     if (storedVersion < 0)
-        return fail(errorCode);
+        return fail(errorCode == SQLITE_OK ? invariantBroken : errorCode);
 
     if (writable)
     {

@@ -89,6 +89,26 @@ TEST_F(PresetDatabase, RepairsFixedSizeBanksOnlyWhenWritable)
     EXPECT_TRUE(readOnly.openPresetDatabase(false, false)) << "the repaired file is well formed";
 }
 
+TEST_F(PresetDatabase, AFailedRepairLeavesTheFileAsItWas)
+{
+    {
+        auto manager = qor::test::createOpenManager(database, 4);
+        ASSERT_TRUE(manager->insertBank(0, "Bank", "", false));
+    }
+    executeSql(database, "DELETE FROM presets WHERE presetindex = 3");
+    executeSql(database, "INSERT INTO presets VALUES (50, 1, 1, 'duplicate', 0, NULL)");
+    executeSql(database, "CREATE TRIGGER forced BEFORE DELETE ON presets BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    const auto before = dumpDatabase(database);
+
+    qx::PresetManager manager(productName, 4, database);
+    EXPECT_FALSE(manager.openPresetDatabase(true, false));
+    EXPECT_EQ(dumpDatabase(database), before) << "the slot added for index 3 went with the failed deletion";
+
+    executeSql(database, "DROP TRIGGER forced");
+    ASSERT_TRUE(manager.openPresetDatabase(true, false));
+    EXPECT_EQ(manager.getNumPresets(0), 4);
+}
+
 TEST_F(PresetDatabase, TellsADamagedFileFromAnUnavailableOne)
 {
     qx::PresetManager missing(productName, 0, database);
