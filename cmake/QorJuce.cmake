@@ -43,8 +43,14 @@ target_include_directories(qor_juce SYSTEM INTERFACE $<TARGET_PROPERTY:qor_juce,
 target_compile_definitions(qor_juce INTERFACE $<TARGET_PROPERTY:qor_juce,COMPILE_DEFINITIONS>)
 set_target_properties(qor_juce PROPERTIES JUCE_IS_SHARED_CODE TRUE)
 
-# Every library that uses JUCE precompiles the same header.
+# One precompiled JUCE header serves every library and test that uses JUCE: a header per target would cost
+# hundreds of megabytes each.
+add_library(qor_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/juce_unity.cpp")
+target_link_libraries(qor_pch PUBLIC qor_juce)
+qor_apply_own_flags(qor_pch)
+target_precompile_headers(qor_pch PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juce_pch.h")
+
 function(qor_use_juce target)
     target_link_libraries(${target} PUBLIC qor_juce)
-    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/juce_pch.h")
+    target_precompile_headers(${target} REUSE_FROM qor_pch)
 endfunction()
