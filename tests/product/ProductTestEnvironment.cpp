@@ -11,7 +11,9 @@ namespace qor::test
 {
 
 ProductEnvironment::ProductEnvironment()
-    : home(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("qor-product", ""))
+    // A name of its own: test processes run side by side.
+    : home(juce::File::getSpecialLocation(juce::File::tempDirectory)
+               .getChildFile("qor-product-" + juce::Uuid().toString()))
 {
     home.createDirectory();
     ::setenv("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
