@@ -479,6 +479,11 @@ TEST(ThirdOrderDesign, TheSectionsTogetherFollowThePrototype)
          polynomial({2000.0f, 1.0f}), polynomial({6.0e7f, 17000.0f, 1.0f})},
         {"scaled factors", polynomial({30.0f, 3.0f}), polynomial({2.0f}), polynomial({4000.0f, 2.0f}),
          polynomial({8.0e7f, 6000.0f, 1.0f})},
+        // The complex pair in slots 0 and 1 leaves the real root in slot 2, on both sides.
+        {"complex factors first", polynomial({4.0e6f, 400.0f, 1.0f}), polynomial({700.0f, 1.0f}),
+         polynomial({8.1e7f, 5400.0f, 1.0f}), polynomial({3000.0f, 1.0f})},
+        {"two real zeros from two factors", polynomial({100.0f, 1.0f}), polynomial({500.0f, 1.0f}),
+         thirdOrderDenominator, one},
     };
 
     const double rate = 192000.0;
