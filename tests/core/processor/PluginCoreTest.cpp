@@ -42,6 +42,9 @@ struct Recorder : qx::PluginCore::Listener
 class Core : public testing::Test
 {
 protected:
+    // A core whose resources failed has no set-up; say why instead of crashing on it.
+    void SetUp() override { ASSERT_NE(core->setup(), nullptr) << qx::PluginResources::getLoadErrorMessage(); }
+
     CoreSnapshot snapshot() { return CoreSnapshot{*core}; }
     void expectUnchanged(const CoreSnapshot& before) { snapshot().expectSameAs(before); }
 
