@@ -326,6 +326,29 @@ TEST_F(Core, AskingDuringConstructionDecidesNothing)
     EXPECT_EQ(early.getEffectiveProcessor(), &early);
 }
 
+TEST(CoreWithoutResources, AskingDuringConstructionMakesNoPlaceholderYet)
+{
+    struct Early : qx::PluginCore
+    {
+        Early() : qx::PluginCore(Settings())
+        {
+            early = getEffectiveProcessor();
+            markConstructed();
+        }
+        juce::AudioProcessor* early = nullptr;
+    };
+    ASSERT_FALSE(resourcesFactory()) << "no resources, so the core cannot load";
+    auto core = std::make_unique<Early>();
+    auto* raw = core.get();
+    EXPECT_EQ(raw->early, raw);
+
+    const auto processor = qx::PluginCore::releaseEffectiveProcessor(std::move(core));
+    ASSERT_NE(processor, nullptr);
+    EXPECT_NE(processor.get(), raw) << "once built, the placeholder stands in for it";
+    EXPECT_EQ(raw->getEffectiveProcessor(), processor.get());
+    EXPECT_EQ(processor->getName(), "");
+}
+
 TEST_F(Core, ProcessesInPlaceWithoutAllocating)
 {
     core->setPlayConfigDetails(2, 2, 48000, 256);
