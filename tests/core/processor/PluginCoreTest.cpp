@@ -311,32 +311,26 @@ TEST_F(Core, TheHookHandsOverTheCoreItself)
     EXPECT_NE(dynamic_cast<GainCore*>(processor.get()), nullptr);
 }
 
+// Asks for the effective processor before it has been built.
+struct Early : qx::PluginCore
+{
+    Early() : qx::PluginCore(Settings())
+    {
+        early = getEffectiveProcessor();
+        markConstructed();
+    }
+    juce::AudioProcessor* early = nullptr;
+};
+
 TEST_F(Core, AskingDuringConstructionDecidesNothing)
 {
-    struct Early : qx::PluginCore
-    {
-        Early() : qx::PluginCore(Settings())
-        {
-            early = getEffectiveProcessor();
-            markConstructed();
-        }
-        juce::AudioProcessor* early = nullptr;
-    } early;
+    Early early;
     EXPECT_EQ(early.early, &early);
     EXPECT_EQ(early.getEffectiveProcessor(), &early);
 }
 
 TEST(CoreWithoutResources, AskingDuringConstructionMakesNoPlaceholderYet)
 {
-    struct Early : qx::PluginCore
-    {
-        Early() : qx::PluginCore(Settings())
-        {
-            early = getEffectiveProcessor();
-            markConstructed();
-        }
-        juce::AudioProcessor* early = nullptr;
-    };
     ASSERT_FALSE(resourcesFactory()) << "no resources, so the core cannot load";
     auto core = std::make_unique<Early>();
     auto* raw = core.get();
