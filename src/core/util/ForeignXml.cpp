@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -154,9 +155,10 @@ bool isHexDigit(char c)
 size_t entityLength(std::string_view text, size_t at)
 {
     const auto rest = text.substr(at + 1);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     for (const std::string_view named : {"amp;", "quot;", "apos;", "lt;", "gt;"})
         if (rest.size() >= named.size() &&
-            juce::String(rest.data(), named.size()).equalsIgnoreCase(juce::String(named.data(), named.size())))
+            std::equal(named.begin(), named.end(), rest.begin(), [&](char n, char c) { return n == lower(c); }))
             return named.size() + 1;
 
     if (rest.empty() || rest[0] != '#')
