@@ -648,7 +648,8 @@ bool PresetManager::getPresetContent(int bank, int preset, juce::MemoryBlock& ou
 bool PresetManager::findPresetPosition(juce::int64 presetId, int& bank, int& preset) const
 {
     const juce::ScopedReadLock readLock(lock);
-    if (!connection.isOpen())
+    // A slot without a preset row holds 0, which no search may find.
+    if (!connection.isOpen() || cache.presets.count(presetId) == 0)
         return false;
     for (size_t b = 0; b < cache.bankOrder.size(); ++b)
     {
