@@ -1,6 +1,9 @@
-#include "TestProduct.h"
+#include "core/TestProduct.h"
 
 #include "core/processor/PluginHooks.h"
+#include "support/JuceFixtures.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -8,6 +11,7 @@ namespace qor::test
 {
 
 std::atomic<int> GainSetup::alive{0};
+std::atomic<int> GainSetup::created{0};
 std::atomic<int> GainSetup::deletedOffMessageThread{0};
 
 void GainEngine::process(float* const* outs, float* const* ins, int numSamples)
@@ -170,7 +174,8 @@ GainAutomation* GainCore::automation(const juce::String& parameterId) const
 
 //==============================================================================
 TestInstallation::TestInstallation(bool withRecord)
-    : root(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("qor-framework", ""))
+    : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
+               .getChildFile("qor-framework-" + juce::Uuid().toString()))
     , userBase(root.getChildFile("user"))
     , system(root.getChildFile("system"))
 {
@@ -200,9 +205,11 @@ std::function<std::unique_ptr<qx::PluginResources>()>& resourcesFactory()
     return factory;
 }
 
-ProductEnvironment::ProductEnvironment()
+ProductEnvironment::ProductEnvironment(int presetsPerBank)
 {
-    resourcesFactory() = [settings = installation.settings()]() -> std::unique_ptr<qx::PluginResources>
+    auto settings = installation.settings();
+    settings.withPresetsPerBank(presetsPerBank);
+    resourcesFactory() = [settings]() -> std::unique_ptr<qx::PluginResources>
     {
         auto resources = std::make_unique<GainResources>(settings);
         if (!resources->initialise())
@@ -216,16 +223,44 @@ ProductEnvironment::~ProductEnvironment()
     resourcesFactory() = nullptr;
 }
 
+CoreSnapshot::CoreSnapshot(GainCore& core)
+    : state(core.createStateXml(static_cast<int>(qx::StateMode::host))->toString())
+    , dirty(core.isSetupDirty())
+    , sourceName(core.getCurrentSetup()->getSourcePresetName())
+    , sourceId(core.getCurrentSetup()->getSourcePresetId())
+    , undoSize(core.getUndoHistory().size())
+    , undoPosition(core.getUndoHistory().getPosition())
+    , engineGain(core.setup()->engine.gainDb.load())
+{
+}
+
+void CoreSnapshot::expectSameAs(const CoreSnapshot& before) const
+{
+    EXPECT_EQ(state, before.state);
+    EXPECT_EQ(dirty, before.dirty);
+    EXPECT_EQ(sourceName, before.sourceName);
+    EXPECT_EQ(sourceId, before.sourceId);
+    EXPECT_EQ(undoSize, before.undoSize);
+    EXPECT_EQ(undoPosition, before.undoPosition);
+    EXPECT_EQ(engineGain, before.engineGain);
+}
+
+std::unique_ptr<juce::AudioProcessor> createWithoutInstallationRecord()
+{
+    const TestInstallation missing{false};
+    resourcesFactory() = [&]() -> std::unique_ptr<qx::PluginResources>
+    {
+        auto resources = std::make_unique<GainResources>(missing.settings());
+        return resources->initialise() ? std::move(resources) : nullptr;
+    };
+    auto processor = qx::createPluginCore();
+    resourcesFactory() = nullptr;
+    return processor;
+}
+
 bool runMessagesUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return fixtures::pumpUntil(condition, timeoutMs);
 }
 
 } // namespace qor::test

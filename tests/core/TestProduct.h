@@ -75,8 +75,11 @@ public:
 
     GainEngine engine;
     std::unique_ptr<qx::Effect> effect;
-    float tailSeconds = 0;
+    // Long enough that no tail ends during a test unless it asks.
+    float tailSeconds = 1000;
     bool retired = false;
+    const int serial = ++created;
+    static std::atomic<int> created;
     // Counts the set-ups alive, to see where they are deleted.
     static std::atomic<int> alive;
     static std::atomic<int> deletedOffMessageThread;
@@ -147,11 +150,30 @@ std::function<std::unique_ptr<qx::PluginResources>()>& resourcesFactory();
 class ProductEnvironment
 {
 public:
-    ProductEnvironment();
+    explicit ProductEnvironment(int presetsPerBank = 128);
     ~ProductEnvironment();
 
     TestInstallation installation;
 };
+
+// Everything that a failed load or save must leave as it was.
+struct CoreSnapshot
+{
+    explicit CoreSnapshot(GainCore& core);
+    // Adds a test failure for every difference.
+    void expectSameAs(const CoreSnapshot& before) const;
+
+    juce::String state;
+    bool dirty = false;
+    juce::String sourceName;
+    juce::String sourceId;
+    int undoSize = 0;
+    int undoPosition = 0;
+    float engineGain = 0;
+};
+
+// The processor that `createPluginCore` hands over when the installation has no record: the placeholder.
+std::unique_ptr<juce::AudioProcessor> createWithoutInstallationRecord();
 
 // Runs the message loop until the condition holds or the time is up.
 bool runMessagesUntil(const std::function<bool()>& condition, int timeoutMs = 2000);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveWriter.h"
+#include "support/JuceFixtures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,20 +63,6 @@ inline bool sameColour(juce::Colour a, juce::Colour b, int tolerance = 2)
            std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
-// Runs the message loop until the condition holds or the time is up.
-template <typename Condition>
-bool pumpUntil(Condition&& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
 // Windows need an X display; without one these tests are skipped.
 inline bool hasDisplay()
 {
@@ -125,6 +112,16 @@ struct OnScreen
         if (auto* peer = component.getPeer())
             peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position,
                                    juce::ModifierKeys(buttonsAndModifiers), 1.0f, 0.0f, clock);
+    }
+
+    void wheel(juce::Point<float> position, float deltaY)
+    {
+        static juce::int64 clock = 1000000;
+        clock += 40;
+        juce::MouseWheelDetails details{};
+        details.deltaY = deltaY;
+        if (auto* peer = component.getPeer())
+            peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, position, clock, details);
     }
 
     void click(juce::Point<float> position, int buttonFlag, int modifiers = 0)

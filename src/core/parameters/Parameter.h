@@ -323,4 +323,17 @@ public:
     [[nodiscard]] int getType() const override { return ParameterType::engineList; }
 };
 
+// A parameter made of a switch, a continuous value and a step, each of which reaches the engine under its own
+// engine index. The framework knows the kind; products that need it derive from this.
+class CompoundParameter : public Parameter
+{
+public:
+    using Parameter::Parameter;
+
+    [[nodiscard]] int getType() const override { return ParameterType::compound; }
+    [[nodiscard]] virtual const Parameter& getSwitchMember() const = 0;
+    [[nodiscard]] virtual const Parameter& getContinuousMember() const = 0;
+    [[nodiscard]] virtual const Parameter& getDiscreteMember() const = 0;
+};
+
 } // namespace qx

@@ -41,6 +41,18 @@ Registry& registry()
 
 constexpr const char* noDataMarker = "QX_NODATA";
 
+// The channels of the bigger side of a layout, every bus counted.
+int totalChannels(const juce::AudioProcessor::BusesLayout& layout)
+{
+    int inputs = 0;
+    int outputs = 0;
+    for (const auto& bus : layout.inputBuses)
+        inputs += bus.size();
+    for (const auto& bus : layout.outputBuses)
+        outputs += bus.size();
+    return juce::jmax(inputs, outputs);
+}
+
 bool isMode(int mode, StateMode expected)
 {
     return mode == static_cast<int>(expected);
@@ -203,17 +215,17 @@ juce::AudioProcessorEditor* PluginCore::createEditor()
 
 juce::AudioProcessor* PluginCore::getEffectiveProcessor()
 {
-    if (effectiveProcessor != nullptr)
-        return effectiveProcessor;
+    if (auto* decided = effectiveProcessor.load())
+        return decided;
     const bool loaded = engineSlots != nullptr && PluginResources::isInstanceLoaded();
     // Asked while the product still builds the core: answered, but not decided yet.
     if (loaded && !constructed)
         return this;
     if (loaded)
-        effectiveProcessor = this;
+        effectiveProcessor.store(this);
     else
-        effectiveProcessor = createFailedAudioProcessor(std::unique_ptr<PluginCore>(this)).release();
-    return effectiveProcessor;
+        effectiveProcessor.store(createFailedAudioProcessor(std::unique_ptr<PluginCore>(this)).release());
+    return effectiveProcessor.load();
 }
 
 std::unique_ptr<juce::AudioProcessor> PluginCore::releaseEffectiveProcessor(std::unique_ptr<PluginCore> core)
@@ -336,7 +348,10 @@ void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     }
 
     buffer.setNotClear();
-    if (buffer.getNumSamples() > 0)
+    // The slots read and write every channel of the layout; a host that hands over fewer gets silence.
+    if (buffer.getNumChannels() < totalChannels(busesLayout))
+        buffer.clear();
+    else if (buffer.getNumSamples() > 0)
         engineSlots->process(buffer.getArrayOfWritePointers(), buffer.getArrayOfWritePointers(), buffer.getNumSamples(),
                              busesLayout, sampleRate.load());
 

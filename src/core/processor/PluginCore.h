@@ -262,7 +262,7 @@ private:
     bool setParameter(const ParameterAddress& address, bool notify, void* source, Set&& set);
 
     juce::ValueTree hostStoredProperties{"host_stored_properties"};
-    bool constructed = false;
+    std::atomic<bool> constructed{false};
     bool loadsStateInPlace = true;
     bool locksAudioForInPlaceLoad = true;
     bool setupDirty = false;
@@ -288,7 +288,8 @@ private:
     std::vector<PluginAutomation*> automationParameters;
     std::map<ParameterAddress, Gesture> gestures;
     std::vector<ParameterAddress> openGestureAddresses;
-    juce::AudioProcessor* effectiveProcessor = nullptr;
+    // Decided once on the message thread; the audio thread reads it.
+    std::atomic<juce::AudioProcessor*> effectiveProcessor{nullptr};
     int stateApplyDepth = 0;
     TapDetector tapDetector;
     bool registered = false;

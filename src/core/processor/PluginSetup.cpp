@@ -44,6 +44,17 @@ void PluginSetup::sendParameterToEngine(const ParameterAddress& address)
     case ParameterType::engineBool:
         engine->setParameter(address, index, parameter->getBoolValue() ? 1.0f : 0.0f);
         break;
+    case ParameterType::compound:
+        if (const auto* compound = dynamic_cast<const CompoundParameter*>(parameter))
+        {
+            const auto& onOff = compound->getSwitchMember();
+            const auto& continuous = compound->getContinuousMember();
+            const auto& discrete = compound->getDiscreteMember();
+            engine->setParameter(address, onOff.getEngineIndex(), onOff.getBoolValue() ? 1.0f : 0.0f);
+            engine->setParameter(address, continuous.getEngineIndex(), continuous.getUserValue());
+            engine->setParameter(address, discrete.getEngineIndex(), static_cast<float>(discrete.getIndex()));
+        }
+        break;
     case ParameterType::trigger:
         if (index < 0 || parameter->getUserValue() == 0)
             break;

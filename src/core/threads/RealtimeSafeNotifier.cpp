@@ -128,8 +128,9 @@ void RealtimeSafeNotifier::notify()
 
 void RealtimeSafeNotifier::handleNotification()
 {
-    if (onNotification)
-        onNotification();
+    // Called through a copy, so that the function may delete this notifier.
+    if (auto function = onNotification)
+        function();
 }
 
 bool RealtimeSafeNotifier::isDispatcherRunning()

@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-void IrSlot::load(const float* ir, int irLength, float sampleRate, float irSampleRate)
+void loadImpulseResponse(IrSlot& unit, const float* ir, int irLength, float sampleRate, float irSampleRate)
 {
-    divider = sampleRate > 48000.0f ? 2 : 1;
-    const int callSize = blockSize / divider;
-    const float rate = sampleRate / static_cast<float>(divider);
+    unit.divider = sampleRate > 48000.0f ? 2 : 1;
+    const int callSize = blockSize / unit.divider;
+    const float rate = sampleRate / static_cast<float>(unit.divider);
 
     std::vector<float> converted;
     const float* response = ir;
-    length = irLength;
+    int length = irLength;
     if (std::abs(rate - irSampleRate) > 1.0f)
     {
         // A zero before the response and zeros after it give the interpolator its outer points (more than the
@@ -37,9 +37,10 @@ void IrSlot::load(const float* ir, int irLength, float sampleRate, float irSampl
     }
 
     const auto scheme = partitionSchemeFor(length);
-    convolver.build(scheme.stageCount, scheme.factors, length, callSize);
-    convolver.loadSpectra(response);
-    clear();
+    unit.length = length;
+    unit.convolver.build(scheme.stageCount, scheme.factors, length, callSize);
+    unit.convolver.loadSpectra(response);
+    unit.clear();
 }
 
 void IrSlot::process(BlockBuffer& out, const BlockBuffer& in)
@@ -99,7 +100,7 @@ void IrConvolver::load(const float* const ir[2], int length, bool quickFade, flo
     for (int c = 0; c < 2; ++c)
     {
         pair[static_cast<size_t>(c)] = std::make_unique<IrSlot>();
-        pair[static_cast<size_t>(c)]->load(sources[c], length, rate, irSampleRate);
+        loadImpulseResponse(*pair[static_cast<size_t>(c)], sources[c], length, rate, irSampleRate);
     }
     units.install(std::move(pair), quickFade);
     units.freeRetired();

@@ -12,9 +12,6 @@
 class IrSlot
 {
 public:
-    // Prepares the unit for a response recorded at irSampleRate, played at sampleRate. Allocates.
-    void load(const float* ir, int length, float sampleRate, float irSampleRate);
-
     // One block; out must not be in.
     void process(BlockBuffer& out, const BlockBuffer& in);
 
@@ -26,6 +23,8 @@ public:
     [[nodiscard]] const PartitionedConvolver& engine() const { return convolver; }
 
 private:
+    friend void loadImpulseResponse(IrSlot& unit, const float* ir, int length, float sampleRate, float irSampleRate);
+
     std::array<float, 32> halfRateOutput{};
     PartitionedConvolver convolver;
     float interpolatorHistory[3]{};
@@ -33,6 +32,9 @@ private:
     int divider = 1;
     int length = 0; // the response's length at the unit's rate
 };
+
+// Prepares the unit for a response recorded at irSampleRate, played at sampleRate. Allocates.
+void loadImpulseResponse(IrSlot& unit, const float* ir, int length, float sampleRate, float irSampleRate);
 
 // Convolves one or two channels with a long response at zero block latency. A new response never interrupts the
 // sound: it crossfades in over the fade time. process is real-time safe; load and clear allocate and free, and the

@@ -40,16 +40,37 @@ struct Clipper
     float processWithExcess(float* buffer, int count) const;
 
     // The dead-zone curve for one sample, whatever the stored curve.
-    [[nodiscard]] float shapeSample(float x) const;
+    // Inline: the dynamics models call it once or twice per sample inside their detector loops.
+    [[nodiscard]] float shapeSample(float x) const
+    {
+        if (x > upperKneeEnd)
+            return x - upperLimit;
+        if (x > upperThreshold)
+            return (lowerK2 * x + lowerK1) * x + lowerK0;
+        return 0.0f;
+    }
 
     [[nodiscard]] float shape(float x) const;
 
-    // The quadratic knee for one sample, written without branches so that it costs the same on every sample.
+    // The quadratic knee for one sample, without branches: each knee is evaluated on x clamped to its own span,
+    // which the knee leaves at the line y = x at its threshold and at the limit beyond its end.
     [[nodiscard]] float quadraticKnee(float x) const
     {
-        const float upper = x < upperKneeEnd ? (upperK2 * x + upperK1) * x + upperK0 : upperLimit;
-        const float lower = x > lowerKneeEnd ? (lowerK2 * x + lowerK1) * x + lowerK0 : lowerLimit;
-        return x > upperThreshold ? upper : (x < lowerThreshold ? lower : x);
+        return kneeOf(x, upperThreshold, upperKneeEnd, upperK2, upperK1, upperK0, lowerThreshold, lowerKneeEnd, lowerK2,
+                      lowerK1, lowerK0);
+    }
+
+    // The same for a float or for Lanes of them.
+    template <typename Value>
+    static Value kneeOf(Value x, Value upperT, Value upperEnd, Value u2, Value u1, Value u0, Value lowerT,
+                        Value lowerEnd, Value l2, Value l1, Value l0)
+    {
+        const auto smaller = [](Value a, Value b) { return a < b ? a : b; };
+        const auto larger = [](Value a, Value b) { return a > b ? a : b; };
+        const Value xu = smaller(larger(x, upperT), upperEnd);
+        const Value xl = larger(smaller(x, lowerT), lowerEnd);
+        const Value upper = smaller(x, (u2 * xu + u1) * xu + u0);
+        return larger(upper, (l2 * xl + l1) * xl + l0);
     }
 };
 
@@ -77,8 +98,7 @@ struct KneePair
 
     Lanes operator()(Lanes x) const
     {
-        const Lanes upper = x < upperKneeEnd ? (upperK2 * x + upperK1) * x + upperK0 : upperLimit;
-        const Lanes lower = x > lowerKneeEnd ? (lowerK2 * x + lowerK1) * x + lowerK0 : lowerLimit;
-        return x > upperThreshold ? upper : (x < lowerThreshold ? lower : x);
+        return Clipper::kneeOf(x, upperThreshold, upperKneeEnd, upperK2, upperK1, upperK0, lowerThreshold, lowerKneeEnd,
+                               lowerK2, lowerK1, lowerK0);
     }
 };

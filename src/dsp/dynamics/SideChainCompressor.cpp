@@ -1,5 +1,7 @@
 #include "dsp/dynamics/SideChainCompressor.h"
 
+#include "dsp/block/BlockOps.h"
+
 #include <cmath>
 #include <initializer_list>
 
@@ -72,45 +74,29 @@ void SideChainCompressor::reset()
     gainSmoother.x1 = gainSmoother.y1 = gain;
 }
 
-void SideChainCompressor::process(BlockBuffer* out, const BlockBuffer* in, int sideChainIndex)
+SideChainCompressor::Detection SideChainCompressor::detect(const BlockBuffer* in, int sideChainIndex)
 {
-    const float a = inputGain.step();
-
+    Detection detection;
+    detection.inputGain = inputGain.step();
     BlockBuffer keyL, keyR;
     if (channels == 1)
     {
         sideChainFilterL.process(keyL.data, in[sideChainIndex ? 1 : 0].data);
+        for (int i = 0; i < blockSize; ++i)
+            detection.key[i] = std::fabs(keyL.data[i]);
     }
     else
     {
         sideChainFilterL.process(keyL.data, in[sideChainIndex ? 2 : 0].data);
         sideChainFilterR.process(keyR.data, in[sideChainIndex + 1].data);
+        for (int i = 0; i < blockSize; ++i)
+            detection.key[i] = std::fabs(keyL.data[i]) + std::fabs(keyR.data[i]);
     }
+    return detection;
+}
 
-    // The gain recursion alone first; the channels are then scaled in whole-block loops.
-    float multiplier[blockSize];
-    float g = gain;
-    for (int i = 0; i < blockSize; ++i)
-    {
-        const float m = (linear ? g : std::exp(-g)) * a;
-        multiplier[i] = m;
-        const float level = channels == 1 ? m * std::fabs(keyL.data[i])
-                                          : m * (std::fabs(keyL.data[i]) + std::fabs(keyR.data[i])) * 0.5f;
-        if (linear)
-        {
-            const float target = level > threshold ? attack * g : release * g + (1.0f - release);
-            const float y =
-                gainSmoother.y1 * gainSmoother.a1 + gainSmoother.b0 * target + gainSmoother.b1 * gainSmoother.x1;
-            gainSmoother.x1 = target;
-            gainSmoother.y1 = y;
-            g = y;
-        }
-        else
-        {
-            const float t = (level - threshold) * -slope - g;
-            g = t <= 0.0f ? g * release : g + t * (1.0f - attack);
-        }
-    }
+void SideChainCompressor::finish(BlockBuffer* out, const BlockBuffer* in, const float* multiplier, float g)
+{
     if (!linear && g < 1e-6f)
         g = 1e-6f;
     gain = g;
@@ -120,14 +106,45 @@ void SideChainCompressor::process(BlockBuffer* out, const BlockBuffer* in, int s
 
     const float makeup = makeupGain.step();
     outputFilterL.processInPlace(out[0].data);
-    for (float& s : out[0].data)
-        s *= makeup;
+    blockScaleInPlace(out[0].data, makeup);
     if (channels >= 2)
     {
         outputFilterR.processInPlace(out[1].data);
-        for (float& s : out[1].data)
-            s *= makeup;
+        blockScaleInPlace(out[1].data, makeup);
     }
+}
+
+void SideChainCompressor::process(BlockBuffer* out, const BlockBuffer* in, int sideChainIndex)
+{
+    const Detection detection = detect(in, sideChainIndex);
+    // The gain recursion alone first; the channels are then scaled in whole-block loops.
+    float multiplier[blockSize];
+    float g = gain;
+    for (int i = 0; i < blockSize; ++i)
+    {
+        multiplier[i] = multiplierAt(g, detection);
+        g = nextGain(g, multiplier[i], detection.key[i]);
+    }
+    finish(out, in, multiplier, g);
+}
+
+void SideChainCompressor::processPair(SideChainCompressor& a, BlockBuffer* outA, const BlockBuffer* inA,
+                                      SideChainCompressor& b, BlockBuffer* outB, const BlockBuffer* inB)
+{
+    const Detection detectionA = a.detect(inA, 0);
+    const Detection detectionB = b.detect(inB, 0);
+    // Two independent recursions in one loop, so that each waits less on its own.
+    float multiplierA[blockSize], multiplierB[blockSize];
+    float ga = a.gain, gb = b.gain;
+    for (int i = 0; i < blockSize; ++i)
+    {
+        multiplierA[i] = a.multiplierAt(ga, detectionA);
+        multiplierB[i] = b.multiplierAt(gb, detectionB);
+        ga = a.nextGain(ga, multiplierA[i], detectionA.key[i]);
+        gb = b.nextGain(gb, multiplierB[i], detectionB.key[i]);
+    }
+    a.finish(outA, inA, multiplierA, ga);
+    b.finish(outB, inB, multiplierB, gb);
 }
 
 float SideChainCompressor::getGainReductionDb() const

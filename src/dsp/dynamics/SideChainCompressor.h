@@ -5,6 +5,8 @@
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/OnePoleSection.h"
 
+#include <cmath>
+
 // A feedback gain rider for one or two linked channels: a detector fed by the high-passed key and the already
 // scaled level pulls the gain down above the threshold. The gain lives either in the linear domain (a multiplier,
 // smoothed by gainSmoother) or in the exponential one (an attenuation in nepers, gain = e^-g). An input gain and a
@@ -38,5 +40,41 @@ struct SideChainCompressor
     // One block. sideChainIndex 0 detects from the main inputs, otherwise from the side-chain inputs after them.
     void process(BlockBuffer* out, const BlockBuffer* in, int sideChainIndex);
 
+    // Two unlinked compressors at once, each detecting from its own main inputs; the same samples as one by one.
+    static void processPair(SideChainCompressor& a, BlockBuffer* outA, const BlockBuffer* inA, SideChainCompressor& b,
+                            BlockBuffer* outB, const BlockBuffer* inB);
+
     [[nodiscard]] float getGainReductionDb() const;
+
+private:
+    struct Detection
+    {
+        float inputGain = 1.0f;
+        float key[blockSize]{}; // the high-passed key's magnitude, summed over the channels
+    };
+
+    Detection detect(const BlockBuffer* in, int sideChainIndex);
+    // One sample of the gain recursion, kept inline so that the loops over a block stay tight.
+    [[nodiscard]] float multiplierAt(float g, const Detection& detection) const
+    {
+        return (linear ? g : std::exp(-g)) * detection.inputGain;
+    }
+
+    float nextGain(float g, float m, float key)
+    {
+        // The level of the already scaled key: one channel, or the mean of two.
+        const float level = channels == 1 ? m * key : m * key * 0.5f;
+        if (linear)
+        {
+            const float target = level > threshold ? attack * g : release * g + (1.0f - release);
+            const float y =
+                gainSmoother.y1 * gainSmoother.a1 + gainSmoother.b0 * target + gainSmoother.b1 * gainSmoother.x1;
+            gainSmoother.x1 = target;
+            gainSmoother.y1 = y;
+            return y;
+        }
+        const float t = (level - threshold) * -slope - g;
+        return t <= 0.0f ? g * release : g + t * (1.0f - attack);
+    }
+    void finish(BlockBuffer* out, const BlockBuffer* in, const float* multiplier, float g);
 };

@@ -1,5 +1,10 @@
 #include "product/engine/EffectFactory.h"
 
+#include "models/dynamics/Comp160DSP.h"
+#include "models/dynamics/DynamicsLA2A.h"
+#include "models/dynamics/DynamicsSSL4000.h"
+#include "models/dynamics/Fairchild670.h"
+#include "models/dynamics/Urei1176.h"
 #include "product/engine/QorPlixDSP.h"
 
 namespace
@@ -20,7 +25,12 @@ std::unique_ptr<TEffect> make()
 
 // A model joins with one line: its id, its constructor and its row table.
 constexpr ModelEntry registry[] = {
+    {Fairchild670::effectId, &make<Fairchild670>, Fairchild670::rows},
+    {Urei1176::effectId, &make<Urei1176>, Urei1176::rows},
+    {DynamicsSSL4000::effectId, &make<DynamicsSSL4000>, DynamicsSSL4000::rows},
+    {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
+    {Comp160DSP::effectId, &make<Comp160DSP>, Comp160DSP::rows},
 };
 
 const ModelEntry* find(int id)
@@ -47,6 +57,14 @@ std::unique_ptr<TEffect> createEffectModel(int id)
 {
     const ModelEntry* entry = find(id);
     return entry != nullptr ? entry->create() : nullptr;
+}
+
+std::vector<int> effectModelIds()
+{
+    std::vector<int> ids;
+    for (const ModelEntry& entry : registry)
+        ids.push_back(entry.id);
+    return ids;
 }
 
 std::span<const ParameterDescriptor> effectParameterTable(int id)

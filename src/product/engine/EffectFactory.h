@@ -4,11 +4,15 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 // The one place that knows the effect ids: a model by its id, and the static row table of every id.
 
 // Null for an id without a model.
 [[nodiscard]] std::unique_ptr<TEffect> createEffectModel(int id);
+
+// Every id that has a model, in rising order.
+[[nodiscard]] std::vector<int> effectModelIds();
 
 // Empty for an id without a model.
 [[nodiscard]] std::span<const ParameterDescriptor> effectParameterTable(int id);

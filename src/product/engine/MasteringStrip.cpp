@@ -461,42 +461,80 @@ void MasteringStrip::processDrives(MasteringStrip& a, BlockBuffer& blockA, Maste
     b.decayDriveActivity();
 }
 
+void MasteringStrip::processEq(BlockBuffer* buffers)
+{
+    if (!eqEnabled)
+        return;
+    if (channels == 2)
+        processInSeries(buffers[0].data, buffers[0].data, buffers[1].data, buffers[1].data, blockSize,
+                        series::pairOf(lowShelf[0], lowShelf[1]), series::pairOf(highShelf[0], highShelf[1]));
+    else
+        processInSeries(buffers[0].data, buffers[0].data, blockSize, lowShelf[0], highShelf[0]);
+}
+
+void MasteringStrip::splitHighBand(BlockBuffer* buffers, BlockBuffer* band)
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        splitFilter[static_cast<size_t>(c)].process(band[c].data, buffers[c].data);
+        blockSubtractInPlace(buffers[c].data, band[c].data);
+    }
+}
+
+void MasteringStrip::mergeHighBand(BlockBuffer* buffers, const BlockBuffer* compressed)
+{
+    // Holds the deepest reduction and relaxes toward 0.
+    heldGainReductionDb *= 1.0f - 0.004f;
+    heldGainReductionDb = std::min(heldGainReductionDb, compressor.getGainReductionDb());
+    for (int c = 0; c < channels; ++c)
+        blockAddInPlace(buffers[c].data, compressed[c].data);
+}
+
+void MasteringStrip::processOutput(BlockBuffer* buffers)
+{
+    if (!outputInChannelSection)
+        return;
+    const float trim = outputGain.step();
+    for (int c = 0; c < channels; ++c)
+    {
+        blockScaleInPlace(buffers[c].data, trim);
+        outputMeter[static_cast<size_t>(c)].process(&buffers[c], 1.0f / operatingLevel);
+    }
+}
+
 void MasteringStrip::processChannelOutput(BlockBuffer* buffers)
 {
-    if (eqEnabled)
-    {
-        if (channels == 2)
-            processInSeries(buffers[0].data, buffers[0].data, buffers[1].data, buffers[1].data, blockSize,
-                            series::pairOf(lowShelf[0], lowShelf[1]), series::pairOf(highShelf[0], highShelf[1]));
-        else
-            processInSeries(buffers[0].data, buffers[0].data, blockSize, lowShelf[0], highShelf[0]);
-    }
-
+    processEq(buffers);
     if (hfSmootherEnabled)
     {
         BlockBuffer band[2], compressed[2];
-        for (int c = 0; c < channels; ++c)
-        {
-            splitFilter[static_cast<size_t>(c)].process(band[c].data, buffers[c].data);
-            blockSubtractInPlace(buffers[c].data, band[c].data);
-        }
+        splitHighBand(buffers, band);
         compressor.process(compressed, band, 0);
-        // Holds the deepest reduction and relaxes toward 0.
-        heldGainReductionDb *= 1.0f - 0.004f;
-        heldGainReductionDb = std::min(heldGainReductionDb, compressor.getGainReductionDb());
-        for (int c = 0; c < channels; ++c)
-            blockAddInPlace(buffers[c].data, compressed[c].data);
+        mergeHighBand(buffers, compressed);
     }
+    processOutput(buffers);
+}
 
-    if (outputInChannelSection)
+void MasteringStrip::processChannelOutputs(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b,
+                                           BlockBuffer& blockB)
+{
+    if (!a.hfSmootherEnabled || !b.hfSmootherEnabled)
     {
-        const float trim = outputGain.step();
-        for (int c = 0; c < channels; ++c)
-        {
-            blockScaleInPlace(buffers[c].data, trim);
-            outputMeter[static_cast<size_t>(c)].process(&buffers[c], 1.0f / operatingLevel);
-        }
+        a.processChannelOutput(&blockA);
+        b.processChannelOutput(&blockB);
+        return;
     }
+    // Both HF smoothers at once.
+    a.processEq(&blockA);
+    b.processEq(&blockB);
+    BlockBuffer bandA, bandB, compressedA, compressedB;
+    a.splitHighBand(&blockA, &bandA);
+    b.splitHighBand(&blockB, &bandB);
+    SideChainCompressor::processPair(a.compressor, &compressedA, &bandA, b.compressor, &compressedB, &bandB);
+    a.mergeHighBand(&blockA, &compressedA);
+    b.mergeHighBand(&blockB, &compressedB);
+    a.processOutput(&blockA);
+    b.processOutput(&blockB);
 }
 
 void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs)

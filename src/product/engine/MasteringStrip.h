@@ -93,12 +93,14 @@ public:
     // Reads inputs[c] and writes outputs[c] for each channel; they must not alias.
     void processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs);
 
-    // The channel section in its three parts, so that the drives of two one-channel strips can run side by side:
-    // input trim and high-pass; the drive (or its latency-matched bypass); EQ, HF smoother and output.
+    // The channel section in its three parts, so that two one-channel strips can run their drives and their HF
+    // smoothers side by side: input trim and high-pass; the drive (or its latency-matched bypass); EQ, HF smoother
+    // and output.
     void processChannelInput(BlockBuffer* outputs, const BlockBuffer* inputs);
     void processDrive(BlockBuffer* buffers);
     static void processDrives(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b, BlockBuffer& blockB);
     void processChannelOutput(BlockBuffer* buffers);
+    static void processChannelOutputs(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b, BlockBuffer& blockB);
     // In place.
     void processMasterSection(BlockBuffer* buffers);
 
@@ -136,7 +138,7 @@ private:
     struct DriveLane
     {
         MasteringStrip& strip;
-        int channel;
+        int channel = 0;
         BlockBuffer& block;
         DriveGains gains;
     };
@@ -147,6 +149,11 @@ private:
     // Two drives side by side; each lane gives the same samples as driveOrDelay would.
     static void drivePair(const DriveLane& a, const DriveLane& b);
     static void blendDry(float* wet, const float* dry, float mix);
+
+    void processEq(BlockBuffer* buffers);
+    void splitHighBand(BlockBuffer* buffers, BlockBuffer* band);
+    void mergeHighBand(BlockBuffer* buffers, const BlockBuffer* compressed);
+    void processOutput(BlockBuffer* buffers);
 
     void colourWithTransformer(BlockBuffer* buffers, float drv, float mix);
     template <typename Run, typename Pick, typename Knee>

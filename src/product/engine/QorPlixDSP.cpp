@@ -129,12 +129,11 @@ void QorPlixDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
             encodedMid.data[i] = (left[i] + right[i]) * a * 0.5f;
             encodedSide.data[i] = (left[i] - right[i]) * a * 0.5f * sideHotter;
         }
-        // The two channel sections, with their drives side by side.
+        // The two channel sections, with their drives and HF smoothers side by side.
         midStrip.processChannelInput(&mid, &encodedMid);
         sideStrip.processChannelInput(&side, &encodedSide);
         MasteringStrip::processDrives(midStrip, mid, sideStrip, side);
-        midStrip.processChannelOutput(&mid);
-        sideStrip.processChannelOutput(&side);
+        MasteringStrip::processChannelOutputs(midStrip, mid, sideStrip, side);
         blockScaleInPlace(side.data, sideReturn);
         blockAdd(outputs[0].data, mid.data, side.data);
         blockSubtract(outputs[1].data, mid.data, side.data);

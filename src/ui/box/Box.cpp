@@ -46,35 +46,32 @@ juce::String pngKeyOf(const juce::String& name)
 
 } // namespace
 
+namespace
+{
+
+void createAndDropLazyGraphics()
+{
+    const juce::Image pixel(juce::Image::RGB, 1, 1, true);
+    const juce::Image none;
+    const juce::DrawableComposite composite;
+    const juce::DrawablePath path;
+    const juce::ColourGradient gradient;
+    const auto typeface = juce::Typeface::createSystemTypefaceFor(juce::Font());
+    juce::CustomTypeface custom;
+    custom.addGlyph(32, juce::Path(), 10.0f);
+
+    // JUCE's table of image decoders is built here, inside the first box's construction, so that it outlives every
+    // box: a box kept until exit may still be decoding on its preload thread.
+    juce::MemoryInputStream nothing(nullptr, 0, false);
+    juce::ignoreUnused(juce::ImageFileFormat::loadFrom(nothing));
+}
+
+} // namespace
+
 void warmUpGraphics()
 {
     static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       {
-                           juce::Image pixel(juce::Image::RGB, 1, 1, true);
-                       }
-                       {
-                           juce::Image none;
-                       }
-                       {
-                           juce::DrawableComposite composite;
-                       }
-                       {
-                           juce::DrawablePath path;
-                       }
-                       {
-                           juce::ColourGradient gradient;
-                       }
-                       {
-                           auto typeface = juce::Typeface::createSystemTypefaceFor(juce::Font());
-                       }
-                       {
-                           juce::CustomTypeface custom;
-                           custom.addGlyph(32, juce::Path(), 10.0f);
-                       }
-                   });
+    std::call_once(once, createAndDropLazyGraphics);
 }
 
 Box::Box(const juce::File& archive) : file(archive)

@@ -1,7 +1,9 @@
 #include "ui/looks/QorsLookAndFeels.h"
 
+#include "core/resources/PluginResources.h"
 #include "core/resources/StuffRepository.h"
 #include "core/resources/Typefaces.h"
+#include "ui/looks/MenuItemDrawing.h"
 #include "ui/looks/SnowWhiteTheme.h"
 
 #include <atomic>
@@ -45,7 +47,11 @@ void setQorsTypefaceRepository(const qx::StuffRepository* repository)
 
 juce::Typeface::Ptr getQorsTypeface(const juce::String& name)
 {
-    if (const auto* repository = typefaceRepository.load())
+    const qx::StuffRepository* repository = typefaceRepository.load();
+    if (repository == nullptr)
+        if (const auto* resources = qx::PluginResources::getInstance())
+            repository = resources->getStuffRepository();
+    if (repository != nullptr)
         if (const auto& typeface = repository->getFont(name); typeface != nullptr)
             return typeface;
     auto& theme = qx::SnowWhiteTheme::getInstance();
@@ -215,40 +221,7 @@ void QorsPopupMenuLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::
         g.setOpacity(0.5f);
 
     const auto font = getPopupMenuFont();
-    g.setFont(font);
-
-    const auto iconArea = r.removeFromLeft(std::min(r.getWidth(), (r.getHeight() * 5) / 4)).reduced(3).toFloat();
-    if (icon != nullptr)
-        icon->drawWithin(g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
-                         1.0f);
-    else if (isTicked)
-    {
-        const float d = 0.6f * std::min(iconArea.getWidth(), iconArea.getHeight());
-        g.fillEllipse(iconArea.withSizeKeepingCentre(d, d));
-    }
-
-    if (hasSubMenu)
-    {
-        const float a = 0.6f * font.getAscent();
-        const auto strip = r.removeFromRight(std::min(r.getWidth(), static_cast<int>(a)));
-        const float x = static_cast<float>(strip.getX());
-        const float cy = static_cast<float>(r.getCentreY());
-        juce::Path arrow;
-        arrow.addTriangle(x, cy - a / 2.0f, x, cy + a / 2.0f, x + 0.6f * a, cy);
-        g.fillPath(arrow);
-    }
-
-    r.removeFromRight(std::min(r.getWidth(), 3));
-    g.drawFittedText(text, r, juce::Justification::centredLeft, 1);
-
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto small = font;
-        small.setHeight(font.getHeight() * 0.75f);
-        small.setHorizontalScale(0.95f);
-        g.setFont(small);
-        g.drawText(shortcutKeyText, r, juce::Justification::centredRight, true);
-    }
+    qx::drawMenuItemContent(g, r, font, icon, isTicked, 0.6f, hasSubMenu, text, shortcutKeyText);
 }
 
 QorsComboBoxLookAndFeel::QorsComboBoxLookAndFeel()

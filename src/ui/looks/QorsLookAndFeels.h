@@ -19,8 +19,8 @@ extern const juce::Colour controlDisabled;
 extern const juce::Colour textDisabled;
 } // namespace QorsColours
 
-// Where the product line's looks take their typefaces from: the resource repository of the plug-in resources,
-// which set it once their archive is loaded. Without it, or without the typeface, the theme's embedded ones serve.
+// The product line's looks take their typefaces from the plug-in resources' repository, or from the one set here
+// (null goes back to the resources'). Without a repository, or without the typeface, the theme's embedded ones serve.
 void setQorsTypefaceRepository(const qx::StuffRepository* repository);
 juce::Typeface::Ptr getQorsTypeface(const juce::String& name);
 

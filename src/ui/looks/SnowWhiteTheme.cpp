@@ -1,5 +1,7 @@
 #include "ui/looks/SnowWhiteTheme.h"
 
+#include "ui/looks/MenuItemDrawing.h"
+
 #include "core/resources/Typefaces.h"
 #include "embedded/ThemeFonts.h"
 
@@ -432,40 +434,7 @@ void SnowWhiteTheme::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<
     const float maxHeight = static_cast<float>(area.getHeight()) / 1.3f;
     if (font.getHeight() > maxHeight)
         font.setHeight(maxHeight);
-    g.setFont(font);
-
-    const auto iconArea = r.removeFromLeft(std::min(r.getWidth(), (r.getHeight() * 5) / 4)).reduced(3).toFloat();
-    if (icon != nullptr)
-        icon->drawWithin(g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
-                         1.0f);
-    else if (isTicked)
-    {
-        const float d = 0.5f * std::min(iconArea.getWidth(), iconArea.getHeight());
-        g.fillEllipse(iconArea.withSizeKeepingCentre(d, d));
-    }
-
-    if (hasSubMenu)
-    {
-        const float a = 0.6f * font.getAscent();
-        const auto strip = r.removeFromRight(std::min(r.getWidth(), static_cast<int>(a)));
-        const float x = static_cast<float>(strip.getX());
-        const float cy = static_cast<float>(r.getCentreY());
-        juce::Path arrow;
-        arrow.addTriangle(x, cy - a / 2.0f, x, cy + a / 2.0f, x + 0.6f * a, cy);
-        g.fillPath(arrow);
-    }
-
-    r.removeFromRight(std::min(r.getWidth(), 3));
-    g.drawFittedText(text, r, juce::Justification::centredLeft, 1);
-
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto small = font;
-        small.setHeight(font.getHeight() * 0.75f);
-        small.setHorizontalScale(0.95f);
-        g.setFont(small);
-        g.drawText(shortcutKeyText, r, juce::Justification::centredRight, true);
-    }
+    drawMenuItemContent(g, r, font, icon, isTicked, 0.5f, hasSubMenu, text, shortcutKeyText);
 }
 
 void SnowWhiteTheme::drawComboBox(juce::Graphics& g, int, int, bool isButtonDown, int buttonX, int buttonY, int buttonW,

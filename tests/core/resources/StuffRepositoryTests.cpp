@@ -1,6 +1,7 @@
 #include "core/resources/StuffRepository.h"
 
 #include "ArchiveWriter.h"
+#include "support/JuceFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,6 @@ juce::MemoryBlock pngOf(int width, int height, juce::Colour colour)
     image.clear(image.getBounds(), colour);
     juce::MemoryOutputStream out;
     juce::PNGImageFormat().writeImageToStream(image, out);
-    return out.getMemoryBlock();
-}
-
-// A tiny serialised typeface with one glyph, as the archives carry them.
-juce::MemoryBlock serialisedTypeface(const juce::String& name)
-{
-    juce::CustomTypeface typeface;
-    typeface.setCharacteristics(name, 0.8f, false, false, ' ');
-    juce::Path square;
-    square.addRectangle(0.0f, 0.0f, 0.5f, 0.5f);
-    typeface.addGlyph('A', square, 0.6f);
-    juce::MemoryOutputStream out;
-    typeface.writeToStream(out);
     return out.getMemoryBlock();
 }
 
@@ -152,7 +140,7 @@ TEST(StuffRepository, ReadsPointsAndRectanglesUnderTheirFolder)
 TEST(StuffRepository, FontsByNameAndBadDataGivesNoTypeface)
 {
     qor::pack::ArchiveWriter writer;
-    writer.add("fonts/Panel Regular.bin", serialisedTypeface("Panel Regular"));
+    writer.add("fonts/Panel Regular.bin", fixtures::serialisedTypeface("Panel Regular"));
     writer.add("fonts/Broken.ttf", juce::String("this is no font at all, just some text"));
     writer.add("fonts/Broken2.bin", juce::String("neither is this"));
     writer.add("fonts/readme.txt", juce::String("ignored"));
@@ -179,6 +167,7 @@ TEST(StuffRepository, SkipsWhatDoesNotDecode)
     writer.add("images/broken@1x.png", juce::String("not a png"));
     writer.add("images/broken.png", pngOf(2, 2, juce::Colours::white));
     writer.add("data/settings.xml", juce::String("<settings a=\"1\"/>"));
+    writer.add("data/settings.xml", juce::String("<settings a=\"2\"/>")); // replaces the first, which is freed
     writer.add("data/bad.xml", juce::String("plain words, no markup"));
     writer.add("vector/bad.svg", juce::String("<<<"));
     ArchiveFile archive;
@@ -190,7 +179,7 @@ TEST(StuffRepository, SkipsWhatDoesNotDecode)
     // The undecodable variant is skipped, so the plain one takes the key.
     EXPECT_EQ(centreColour(repository.getImage("broken")), juce::Colours::white);
     ASSERT_NE(repository.getXml("/data/settings"), nullptr);
-    EXPECT_EQ(repository.getXml("/data/settings")->getIntAttribute("a"), 1);
+    EXPECT_EQ(repository.getXml("/data/settings")->getIntAttribute("a"), 2);
     EXPECT_EQ(repository.getXml("/data/bad"), nullptr);
     EXPECT_EQ(repository.getDrawable("/vector/bad"), nullptr);
 }

@@ -1,27 +1,12 @@
 #include "core/threads/LambdaThread.h"
 
+#include "support/JuceFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-namespace
-{
-
-// Runs the message loop until the condition holds or the time is up.
-template <typename Condition>
-bool pumpUntil(Condition&& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
-} // namespace
+using fixtures::pumpUntil;
 
 TEST(LambdaThreadThreaded, StartOnARunningThreadKeepsItsFunction)
 {

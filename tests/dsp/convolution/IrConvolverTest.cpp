@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -266,6 +267,56 @@ TEST(IrConvolver, RunsAtHalfRateAboveFortyEightKilohertz)
     const auto out = run(convolver, Stereo{tone, tone}, blocks);
     const std::span<const float> settled(out.left.data() + 2048, out.left.size() - 2048);
     EXPECT_NEAR(qor::test::levelDbAt(settled, 1000.0, 96000.0), qor::test::gainToDb(0.5), 0.2);
+}
+
+TEST(IrConvolver, HalfRateUnitDecimatesConvolvesAndInterpolates)
+{
+    // The half-rate path by its formulas: two allpass branches halve the rate, the response convolves the result
+    // directly, and the kernel (-1/16, 9/16, 9/16, -1/16) doubles it again.
+    const int length = 3000;
+    const auto ir = qor::test::noise(length, 0.5, 6);
+    IrConvolver convolver;
+    prepared(convolver, 1, 96000.0f);
+    const float* channels[2] = {ir.data(), ir.data()};
+    convolver.load(channels, length, false, 48000.0f); // already at the unit's rate: no resampling
+    const int blocks = 300;
+    const auto input = qor::test::noise(blocks * blockSize, 1.0, 7);
+    const auto out = run(convolver, Stereo{input, input}, blocks);
+
+    const auto allpass = [](double x, double a, double& s)
+    {
+        const double y = a * x + s;
+        s = x - a * y;
+        return y;
+    };
+    std::array<double, 3> evenStates{};
+    std::array<double, 2> oddStates{};
+    constexpr std::array<double, 3> even{0.07472298, 0.48801798, 0.89916646};
+    constexpr std::array<double, 2> odd{0.26194635, 0.702383};
+    std::vector<float> halfRate(input.size() / 2);
+    double previousOdd = 0.0;
+    for (size_t i = 0; i < halfRate.size(); ++i)
+    {
+        double a = input[2 * i];
+        for (size_t k = 0; k < even.size(); ++k)
+            a = allpass(a, even[k], evenStates[k]);
+        double b = input[2 * i + 1];
+        for (size_t k = 0; k < odd.size(); ++k)
+            b = allpass(b, odd[k], oddStates[k]);
+        halfRate[i] = static_cast<float>(0.5 * (a + previousOdd));
+        previousOdd = b;
+    }
+    const auto y = [&](long m) { return m < 0 ? 0.0 : qor::test::directConvolutionSample(halfRate, ir, m); };
+
+    double peak = 0.0, worst = 0.0;
+    for (long m = 0; m < static_cast<long>(halfRate.size()); ++m)
+    {
+        const double evenSample = 0.5625 * (y(m - 2) + y(m - 1)) - 0.0625 * (y(m - 3) + y(m));
+        peak = std::max(peak, std::abs(evenSample));
+        worst = std::max(worst, std::abs(out.left[static_cast<size_t>(2 * m)] - evenSample));
+        worst = std::max(worst, std::abs(out.left[static_cast<size_t>(2 * m + 1)] - y(m - 1)));
+    }
+    EXPECT_LT(worst, 1e-4 * peak);
 }
 
 TEST(IrConvolver, ResamplesToTheRunningRateAndKeepsTheGain)

@@ -36,7 +36,47 @@ struct HandFrame
     }
 };
 
+// A frame of 512 equal samples: each sample is the previous one plus a zero residual.
+std::vector<std::uint32_t> constantFrame(std::int32_t value)
+{
+    HandFrame frame;
+    frame.field(0, 9);
+    frame.field(48, 6);
+    frame.field(63, 7);
+    for (int k = 0; k < 3; ++k)
+        frame.field(static_cast<std::uint32_t>(value) & 0xffffffu, 24);
+    for (int group = 0; group < 16; ++group)
+    {
+        frame.field(0, 5);
+        for (int i = 0; i < 32; ++i)
+            frame.code("10");
+    }
+    return frame.words();
+}
+
 } // namespace
+
+TEST(PackedImpulseResponses, DecodesHandAssembledSumAndDifferenceFrames)
+{
+    // Per block the sum frame A comes first, then the difference frame D: left = (A + 2D) >> 1, right = (A - 2D) >> 1.
+    const int n = 520;
+    std::vector<std::uint32_t> stream{2, n, 0};
+    for (std::int32_t value : {100, -7, 40, 3})
+    {
+        const auto words = constantFrame(value);
+        stream.insert(stream.end(), words.begin(), words.end());
+    }
+    stream.push_back(0);
+
+    std::vector<float> left(n), right(n);
+    unpackSamples(left.data(), right.data(), stream.data());
+    for (int i = 0; i < n; ++i)
+    {
+        const bool first = i < 512;
+        ASSERT_EQ(left[static_cast<size_t>(i)], static_cast<float>(first ? 43 : 23) / 2097152.0f) << i;
+        ASSERT_EQ(right[static_cast<size_t>(i)], static_cast<float>(first ? 57 : 17) / 2097152.0f) << i;
+    }
+}
 
 TEST(PackedImpulseResponses, DecodesAHandAssembledFrame)
 {

@@ -191,3 +191,39 @@ TEST(ConvolutionStage, LargePartitionsSpreadTransformsAndProducts)
         EXPECT_EQ(newPartitions, stage.partitionCount()) << size;
     }
 }
+
+TEST(ConvolutionStage, LargePartitionSlicesFollowTheSegmentLength)
+{
+    // With M middle steps: m = length / M, o = the largest power of two not above m, t = N·((M - length / 2o) /
+    // (N / 2o)); first ceil(t / o) slices of o bins when t > 0, then slices of 2o, then idle steps.
+    struct Case
+    {
+        int size, length, callSize;
+        int smallSlices, o, largeSlices;
+    };
+    for (const auto& c : {
+             Case{8192, 335872, 32, 152, 1024, 88}, // M = 242, m = 1387, t = 8192·(78 / 4)
+             Case{4096, 344064, 16, 152, 1024, 92}, // M = 244, m = 1410, t = 4096·(76 / 2)
+             Case{2048, 94208, 32, 12, 1024, 40},   // M = 52, m = 1811, t = 2048·6
+             Case{4096, 57344, 32, 0, 256, 112},    // M = 116, m = 494, t = 0
+         })
+    {
+        ConvolutionStage stage;
+        stage.plan(c.size, c.length, c.callSize);
+        const int passes = RealFft(2 * c.size).passCount();
+        const int steps = stage.stepsPerPeriod();
+        for (int i = passes; i < steps - passes; ++i)
+        {
+            const int slice = i - passes;
+            if (slice < c.smallSlices + c.largeSlices)
+            {
+                EXPECT_NE(stage.stepKind(i), ConvolutionStage::StepKind::idle) << c.size << " step " << i;
+                EXPECT_EQ(stage.stepCount(i), slice < c.smallSlices ? c.o : 2 * c.o) << c.size << " step " << i;
+            }
+            else
+            {
+                EXPECT_EQ(stage.stepKind(i), ConvolutionStage::StepKind::idle) << c.size << " step " << i;
+            }
+        }
+    }
+}

@@ -156,10 +156,10 @@ TEST(DelayItem, FractionalDelayGlidesOverTheBlock)
     for (int i = 0; i < blockSize; ++i)
         ASSERT_NEAR(out[static_cast<size_t>(i)], last - 31 + i - 2560.0 * i / 8192.0, 2e-3) << i;
 
-    // Downward, with a remainder: (8192 - 100000) / 32 truncates toward zero to -2869, and the state ends 31 short
-    // of the target at most.
-    const int reached = line.readCubic(out.data(), 100000, 1.0f, 1.0f);
-    EXPECT_EQ(reached, 100000 - 2869 * 32);
+    // Downward, with a remainder: (8192 - 100001) / 32 = -2869.03 truncates toward zero to -2869 (rounding down
+    // would give -2870), and the state ends 31 short of the target at most.
+    const int reached = line.readCubic(out.data(), 100001, 1.0f, 1.0f);
+    EXPECT_EQ(reached, 100001 - 2869 * 32);
     EXPECT_LE(std::abs(reached - 8192), 31);
 }
 
@@ -220,6 +220,9 @@ TEST(CombVariable, FractionalDelaySplitsTheEchoAndGlides)
     // A new delay is reached over one block, in equal steps.
     comb.process(out.data(), in.data(), 60.5f);
     EXPECT_EQ(comb.delayState, 4096 * 40 + 2048 + (4096 * 20) / 32 * 32);
+    // Downward with a remainder the step truncates toward zero: (83148 - 247808) / 32 = -5145.6 gives -5145.
+    comb.process(out.data(), in.data(), 20.3f);
+    EXPECT_EQ(comb.delayState, 247808 - 5145 * 32);
     comb.process(out.data(), in.data(), 1e12f); // saturates: no overflow into a negative delay
     EXPECT_GT(comb.delayState, 0);
 }

@@ -45,6 +45,8 @@ TEST(Lfo, WaveformsAtKnownPhases)
         {LfoWaveform::sine, 0.5f, 0, 0.0},
         {LfoWaveform::sine, 0.5f, quarter, sinePeak},
         {LfoWaveform::sine, 0.5f, 3 * quarter, -sinePeak},
+        // At the end of the cycle that scale reads 3.1415 for pi, so the sine stays 9.3e-5 above zero there.
+        {LfoWaveform::sine, 0.5f, half - 1, std::sin(2147483648.0 * 1.4628749e-9)},
         // Symmetry 0.75 turns at x = 0.5: -1 at the start of the cycle, +1 at the turn, -1 again at the end.
         {LfoWaveform::skewedTriangle, 0.75f, half, -1.0},
         {LfoWaveform::skewedTriangle, 0.75f, 0, 1.0 / 3.0},
@@ -53,6 +55,7 @@ TEST(Lfo, WaveformsAtKnownPhases)
         // The blend: the triangle alone at 0, minus the cosine at 1, halfway between at 0.5.
         {LfoWaveform::triangleCosine, 0.0f, quarter, 0.0},
         {LfoWaveform::triangleCosine, 1.0f, 0, -1.0},
+        {LfoWaveform::triangleCosine, 1.0f, quarter, -std::cos(1073741824.0 * 1.4628749e-9)},
         {LfoWaveform::triangleCosine, 0.5f, half, 0.5 * 1.0 - 0.5 * std::cos(-2147483648.0 * 1.4628749e-9)},
     };
     for (const Case& c : cases)

@@ -178,3 +178,22 @@ TEST(SpectrumAnalyser, ResetForgetsLevelsAndWaitsForTheNextHop)
         ASSERT_FALSE(analyser.levelsReady()) << block;
     }
 }
+
+TEST(SpectrumAnalyser, DecimationKeepsEveryFactorthSample)
+{
+    // Above 48 kHz the ring holds every second or fourth sample, a 48 kHz stream either way: a tone on a bin of that
+    // stream reads at the one-channel full level, |X| = N/4.
+    for (float rate : {96000.0f, 192000.0f})
+    {
+        auto analyser = makeAnalyser();
+        analyser.prepare(1, rate);
+        const int factor = analyser.decimationFactor();
+        const int band = bandNear(analyser, 6000.0);
+        const int bin = analyser.bandBin(band);
+        const int blocks = 3 * 2048 * factor / blockSize;
+        const auto tone = qor::test::sine(bin * 48000.0 / 2048.0, rate, blocks * blockSize);
+        for (int block = 0; block < blocks; ++block)
+            feed(analyser, tone, tone, block);
+        EXPECT_NEAR(analyser.bandLevelDb(band), 10.0 * std::log10(512.0 * 512.0) - 16.0, 0.1) << rate;
+    }
+}

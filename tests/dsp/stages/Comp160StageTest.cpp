@@ -70,6 +70,66 @@ TEST(Comp160Stage, EmphasisAndDeEmphasisWithoutDrive)
     EXPECT_LT(20 * std::log10(bell * dip), -0.3); // the pair is audibly not flat at 65 Hz
 }
 
+// An analogue prototype (b2·s² + b1·s + b0) / (a2·s² + a1·s + a0), evaluated where the bilinear transform at rate
+// puts hz, so that a faithful digital section matches it up to float rounding.
+struct Prototype
+{
+    double b2, b1, b0, a2, a1, a0;
+
+    [[nodiscard]] double magnitudeAt(double hz) const
+    {
+        const std::complex<double> s(0.0, 2.0 * rate * std::tan(M_PI * hz / rate));
+        return std::abs((b2 * s * s + b1 * s + b0) / (a2 * s * s + a1 * s + a0));
+    }
+};
+
+// Low shelf of gainDb at 120 Hz with both q 0.7, in its boost or its cut form.
+Prototype lowShelf(double gainDb)
+{
+    const double a = std::pow(10.0, gainDb / 40.0), w = 2 * M_PI * 120, q = 0.7;
+    if (a > 1)
+        return {1, a * w / q, a * a * w * w, 1, w / q, w * w};
+    return {a * a, a * a * w / q, a * a * w * w, a * a, a * w / q, w * w};
+}
+
+Prototype lowPass(double hz)
+{
+    const double w = 2 * M_PI * hz;
+    return {0, 0, w * w, 1, 1.42 * w, w * w};
+}
+
+TEST(Comp160Stage, EachModeDesignsItsEmphasisAndLowPass)
+{
+    const Prototype flat{0, 0, 1, 0, 0, 1};
+    const double w65 = 2 * M_PI * 65, w63 = 2 * M_PI * 63;
+    const Prototype bell{1, std::pow(10.0, 0.125) * w65 / 0.7, w65 * w65, 1, w65 / 0.7, w65 * w65};
+    const Prototype dip{1, w63 / 0.6, w63 * w63, 1, std::pow(10.0, 0.16) * w63 / 0.6, w63 * w63};
+    struct Case
+    {
+        int mode;
+        Prototype boost, cut, lowPass;
+    };
+    const Case cases[] = {
+        {0, flat, flat, lowPass(3000)}, {1, lowShelf(4), lowShelf(-4), lowPass(3000)}, {2, bell, dip, lowPass(3000)},
+        {3, flat, flat, lowPass(3000)}, {4, lowShelf(5), lowShelf(-5), lowPass(2000)},
+    };
+    for (const Case& c : cases)
+    {
+        const Comp160Stage stage = stageAt(2, c.mode);
+        for (const double hz : {20.0, 63.0, 65.0, 120.0, 400.0, 2000.0, 3000.0, 8000.0})
+        {
+            const auto dbOf = [hz](double gain) { return 20 * std::log10(gain); };
+            EXPECT_NEAR(dbOf(stage.boost[0].magnitudeAt(static_cast<float>(hz))), dbOf(c.boost.magnitudeAt(hz)), 0.01)
+                << "mode " << c.mode << ", boost at " << hz << " Hz";
+            EXPECT_NEAR(dbOf(stage.cut[0].magnitudeAt(static_cast<float>(hz))), dbOf(c.cut.magnitudeAt(hz)), 0.01)
+                << "mode " << c.mode << ", cut at " << hz << " Hz";
+            EXPECT_NEAR(dbOf(stage.lowPass[0].magnitudeAt(static_cast<float>(hz))), dbOf(c.lowPass.magnitudeAt(hz)),
+                        0.01)
+                << "mode " << c.mode << ", low-pass at " << hz << " Hz";
+        }
+    }
+}
+
 TEST(Comp160Stage, AddsTheHighPassedKneeResidueOfTheDrivenLowPass)
 {
     // Mode 3 has flat emphasis, so the output is x + highpass(knee(lowpass(x·drive))), with the knee's residue

@@ -20,7 +20,7 @@ StageSlots::Slots::Pair echoPair()
     for (auto& unit : pair)
     {
         unit = std::make_unique<IrSlot>();
-        unit->load(ir.data(), static_cast<int>(ir.size()), rate, rate);
+        loadImpulseResponse(*unit, ir.data(), static_cast<int>(ir.size()), rate, rate);
     }
     return pair;
 }

@@ -281,15 +281,19 @@ TEST(MasteringProcessor, ChannelsSideBySideMatchOneAlone)
         std::vector<Setting> midSide(busy);
         midSide.push_back({QorPlixDSP::midSideMode, 1});
         midSide.push_back({QorPlixDSP::lfExtend, lfExtendOn});
+        midSide.push_back({QorPlixDSP::midHfSmootherOn, 1});
+        midSide.push_back({QorPlixDSP::midThreshold, -8});
+        // A silent side strip with its drive and HF smoother on runs beside the mid strip; off, the mid runs alone.
         auto sideDriveOff = makeProcessor(2, {});
-        auto sideDriveOn = makeProcessor(2, {{QorPlixDSP::sideDriveOn, 1}, {QorPlixDSP::sideDrive, 4}});
+        auto sideDriveOn = makeProcessor(
+            2, {{QorPlixDSP::sideDriveOn, 1}, {QorPlixDSP::sideDrive, 4}, {QorPlixDSP::sideHfSmootherOn, 1}});
         for (const auto& [row, value] : midSide)
         {
             sideDriveOff->setParameter(row, false, value);
             sideDriveOn->setParameter(row, false, value);
         }
         EXPECT_EQ(run(*sideDriveOn, Channels{signal, signal}), run(*sideDriveOff, Channels{signal, signal}))
-            << "the mid drive beside the side drive, LF extend " << lfExtendOn;
+            << "the mid strip beside the side strip, LF extend " << lfExtendOn;
     }
 }
 

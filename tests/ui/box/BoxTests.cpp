@@ -104,16 +104,12 @@ TEST(Box, MissingArchiveGivesAnEmptyBox)
 
 TEST(Box, TypefacesFirstEntryWinsAndBadDataGivesNone)
 {
-    juce::CustomTypeface custom;
-    custom.setCharacteristics("Serialised", 0.8f, false, false, ' ');
-    custom.addGlyph('A', juce::Path(), 0.5f);
-    juce::MemoryOutputStream serialised;
-    custom.writeToStream(serialised);
+    const auto serialised = fixtures::serialisedTypeface("Serialised");
 
     qor::pack::ArchiveWriter writer;
     writer.add("Panel.ttf", juce::MemoryBlock(qx::fonts::regular, qx::fonts::regularSize));
-    writer.add("Panel.typeface", serialised.getMemoryBlock());
-    writer.add("Other.typeface", serialised.getMemoryBlock());
+    writer.add("Panel.typeface", serialised);
+    writer.add("Other.typeface", serialised);
     writer.addCiphered("Hidden.ttf", juce::MemoryBlock(qx::fonts::bold, qx::fonts::boldSize));
     writer.add("Broken.ttf", juce::String("no font here"));
     const fixtures::ArchiveFile archive(writer);

@@ -133,13 +133,8 @@ TEST(QorsLooks, TypefacesComeFromTheRepositoryOrTheTheme)
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->getStyle(), "Semibold");
 
-    juce::CustomTypeface custom;
-    custom.setCharacteristics("Panel", 0.8f, false, false, ' ');
-    custom.addGlyph('A', juce::Path(), 0.5f);
-    juce::MemoryOutputStream serialised;
-    custom.writeToStream(serialised);
     qor::pack::ArchiveWriter writer;
-    writer.add("fonts/Myriad Pro Regular.bin", serialised.getMemoryBlock());
+    writer.add("fonts/Myriad Pro Regular.bin", fixtures::serialisedTypeface("Panel"));
     const auto archive = juce::File::createTempFile(".bin");
     const auto block = writer.buildCiphered();
     archive.replaceWithData(block.getData(), block.getSize());

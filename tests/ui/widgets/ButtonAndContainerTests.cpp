@@ -133,7 +133,8 @@ TEST(ComponentContainer, RemovingTakesTheSubtreeAlong)
     container.addComponent(b2, true, "A");
     EXPECT_EQ(container.removeComponent(b, true, true), nullptr);
     EXPECT_EQ(container.findComponent("A/B"), b2);
-    delete a; // owns b
+    delete b;
+    delete a;
 
     // With deleteChildren the subtree goes too.
     juce::Component::SafePointer<juce::Component> watchB2(b2);

@@ -46,10 +46,13 @@ struct ProxyFixture : testing::Test
         proxy.listBoxItemClicked(row, fixtures::mouseEvent(host, {1, 1}, buttons, {1, 1}, false));
     }
 
-    // Waits past the second-click time and lets the timer fire.
+    // Waits past the second-click time and lets the timer fire; a loaded machine may fire it late.
     void waitOut()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(juce::MouseEvent::getDoubleClickTimeout() + 250);
+        auto* messages = juce::MessageManager::getInstance();
+        messages->runDispatchLoopUntil(juce::MouseEvent::getDoubleClickTimeout() + 150);
+        for (int waited = 0; proxy.isWaitingForSecondClick() && waited < 5000; waited += 20)
+            messages->runDispatchLoopUntil(20);
     }
 
     juce::Component host;

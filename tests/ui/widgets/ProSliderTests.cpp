@@ -167,6 +167,20 @@ TEST(ProSlider, TheWheelCrossesSnapPoints)
     EXPECT_DOUBLE_EQ(slider.getValue(), 0.0);
 }
 
+TEST(ProSlider, WheelEventsFromTheWindowCrossSnapPoints)
+{
+    if (!fixtures::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    qx::ProSlider slider("knob", unitRange());
+    slider.addSnapPoint(0.25, 0.0625);
+    slider.addSnapPoint(0.75, 0.0625);
+    fixtures::OnScreen screen(slider, 60, 60);
+    for (int step = 0; step < 200 && slider.getValue() < 1.0; ++step)
+        screen.wheel({30, 30}, 0.2f);
+    EXPECT_DOUBLE_EQ(slider.getValue(), 1.0);
+}
+
 TEST(ProSlider, OptionsAreApplied)
 {
     auto options = unitRange();

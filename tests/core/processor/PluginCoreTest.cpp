@@ -1,8 +1,9 @@
-#include "TestProduct.h"
+#include "core/TestProduct.h"
 
 #include "support/AllocationGuard.h"
 
 #include "core/processor/PluginHooks.h"
+#include "core/resources/PreferencesSet.h"
 
 #include <gtest/gtest.h>
 
@@ -41,38 +42,8 @@ struct Recorder : qx::PluginCore::Listener
 class Core : public testing::Test
 {
 protected:
-    // Everything a failed load must leave as it was.
-    struct Snapshot
-    {
-        juce::String state;
-        bool dirty;
-        juce::String source;
-        int undoSize;
-        int undoPosition;
-        float engineGain;
-    };
-
-    Snapshot snapshot()
-    {
-        auto xml = core->createStateXml(static_cast<int>(qx::StateMode::host));
-        return {xml->toString(),
-                core->isSetupDirty(),
-                core->getCurrentSetup()->getSourcePresetName(),
-                core->getUndoHistory().size(),
-                core->getUndoHistory().getPosition(),
-                core->setup()->engine.gainDb.load()};
-    }
-
-    void expectUnchanged(const Snapshot& before)
-    {
-        const auto after = snapshot();
-        EXPECT_EQ(after.state, before.state);
-        EXPECT_EQ(after.dirty, before.dirty);
-        EXPECT_EQ(after.source, before.source);
-        EXPECT_EQ(after.undoSize, before.undoSize);
-        EXPECT_EQ(after.undoPosition, before.undoPosition);
-        EXPECT_EQ(after.engineGain, before.engineGain);
-    }
+    CoreSnapshot snapshot() { return CoreSnapshot{*core}; }
+    void expectUnchanged(const CoreSnapshot& before) { snapshot().expectSameAs(before); }
 
     // A modified state with a source preset and two undo steps, so that a reset would show.
     void makeHistory()
@@ -409,6 +380,17 @@ TEST_F(Core, ProcessesInPlaceWithoutAllocating)
     EXPECT_EQ(core->setup()->engine.sampleRate, 48000);
 }
 
+TEST_F(Core, ABufferNarrowerThanTheLayoutGetsSilence)
+{
+    core->setPlayConfigDetails(2, 2, 44100, 16);
+    juce::AudioBuffer<float> mono(1, 16);
+    for (int i = 0; i < 16; ++i)
+        mono.setSample(0, i, 0.5f);
+    juce::MidiBuffer midi;
+    core->processBlock(mono, midi);
+    EXPECT_EQ(mono.getMagnitude(0, 16), 0);
+}
+
 TEST_F(Core, FollowsThePlayHead)
 {
     struct Head : juce::AudioPlayHead
@@ -426,8 +408,10 @@ TEST_F(Core, FollowsThePlayHead)
         core->processBlock(buffer, midi);
     };
 
+    Recorder recorder{*core};
     run();
     EXPECT_FLOAT_EQ(core->getHostBpm(), 120) << "no play head";
+    EXPECT_EQ(recorder.bpmChanges, 0);
     core->setPlayHead(&head);
     juce::AudioPlayHead::PositionInfo info;
     info.setBpm(90);
@@ -448,6 +432,7 @@ TEST_F(Core, FollowsThePlayHead)
     run();
     EXPECT_FLOAT_EQ(core->getHostBpm(), 120);
     EXPECT_DOUBLE_EQ(core->getPlayPosition(), 0);
+    EXPECT_EQ(recorder.bpmChanges, 2) << "to 90, then back to 120";
     core->setPlayHead(nullptr);
 }
 
@@ -510,6 +495,9 @@ TEST_F(Core, TheDefaultEditorContentIsALabel)
     EXPECT_EQ(content->getWidth(), 300);
     EXPECT_EQ(content->getHeight(), 150);
     EXPECT_TRUE(core->shouldConfirmLosingChanges());
+    qx::PluginResources::getInstance()->getPreferences()->set(qx::PreferencesSet::confirmLosingChanges, false, false,
+                                                              false);
+    EXPECT_FALSE(core->shouldConfirmLosingChanges());
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cmath>
+
+// The frequency axis of every response display: count points spaced logarithmically from 22 Hz to 20 kHz.
+namespace displayAxis
+{
+
+constexpr float lowestHz = 22.0f;
+constexpr float span = 909.0909f;    // 20000 / 22
+constexpr float logSpan = 6.812445f; // ln(span)
+
+// Requests that convert along the axis instead of asking for a curve.
+enum Request
+{
+    frequencyToPoint = 3,
+    pointToFrequency = 5,
+};
+
+inline float pointHz(float point, int count)
+{
+    return lowestHz * std::pow(span, point / static_cast<float>(count));
+}
+
+inline int pointOf(float hz, int count)
+{
+    return static_cast<int>(static_cast<float>(count) * std::log(hz / lowestHz) / logSpan);
+}
+
+// Answers a conversion request on data[0]; false for any other kind.
+inline bool convert(int kind, const float* data, int count, int& result)
+{
+    if (kind == frequencyToPoint)
+        result = pointOf(data[0], count);
+    else if (kind == pointToFrequency)
+        result = static_cast<int>(pointHz(data[0], count));
+    else
+        return false;
+    return true;
+}
+
+} // namespace displayAxis

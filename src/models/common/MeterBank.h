@@ -1,0 +1,127 @@
+#pragma once
+
+#include "dsp/dynamics/MeterBallistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Readings of level meters in dB. Below 1e-4 a level reads -10000; a single-channel reading never goes below
+// -1000, so that a meter fed by one channel stays on its scale.
+constexpr float silentLevelDb = -10000.0f;
+constexpr float monoFloorDb = -1000.0f;
+
+inline float levelDb(float level)
+{
+    return level < 1e-4f ? silentLevelDb : 20.0f * std::log10(level);
+}
+
+// The larger of two meters with two channels; the first alone, floored, with one.
+inline float largerLevelDb(const MeterBallistics& a, const MeterBallistics& b, int channels)
+{
+    if (channels >= 2)
+        return std::max(levelDb(a.output), levelDb(b.output));
+    return std::max(levelDb(a.output), monoFloorDb);
+}
+
+// A harmonics read-out, 7·log10 of the level; a level too small to show reads -1000.
+inline float harmonicLevelDb(float level)
+{
+    return level < 1e-5f ? monoFloorDb : 7.0f * std::log10(level);
+}
+
+// Gain-reduction read-outs fall back towards 0 dB as they are read, so that a display parked on a stopped
+// stream recovers.
+inline float readFallingDb(float& stored)
+{
+    const float reading = stored;
+    stored *= 0.96f;
+    return reading;
+}
+
+// Input and output meters of one or two channels: 1 is left or mid, 2 is right or side.
+struct MeterBank
+{
+    MeterBallistics input[2];
+    MeterBallistics output[2];
+
+    // The defaults and the slow ballistics.
+    void init()
+    {
+        forEach(
+            [](MeterBallistics& m)
+            {
+                m.init();
+                m.setMode(MeterBallistics::slow);
+            });
+    }
+
+    void setSampleRate(float rate)
+    {
+        forEach([rate](MeterBallistics& m) { m.setSampleRate(rate); });
+    }
+
+    void setCalibrationDb(float db)
+    {
+        forEach([db](MeterBallistics& m) { m.setCalibrationDb(db); });
+    }
+
+    void setFullScaleDb(float db)
+    {
+        forEach([db](MeterBallistics& m) { m.setFullScaleDb(db); });
+    }
+
+    void decay(int elapsedMs)
+    {
+        forEach([elapsedMs](MeterBallistics& m) { m.decay(elapsedMs); });
+    }
+
+    // A bypassed block: the meters of the channels in use only fall.
+    void releaseBlocks(int channels)
+    {
+        for (int k = 0; k < std::min(channels, 2); ++k)
+        {
+            input[k].releaseBlock();
+            output[k].releaseBlock();
+        }
+    }
+
+    // The level read-outs that the mid/side models share: kinds 2 and 4 read the inputs and the outputs (the
+    // larger channel, or mid), kinds 3 and 5 the side's, which a stereo model does not have.
+    [[nodiscard]] float levelReading(int kind, bool midSide, int channels) const
+    {
+        const MeterBallistics* pair = kind == 2 || kind == 3 ? input : output;
+        switch (kind)
+        {
+        case 2:
+        case 4:
+            return midSide ? levelDb(pair[0].output) : largerLevelDb(pair[0], pair[1], channels);
+        case 3:
+        case 5:
+            return midSide ? levelDb(pair[1].output) : 0.0f;
+        default:
+            return 0.0f;
+        }
+    }
+
+    void measureInputs(const BlockBuffer* blocks, int channels)
+    {
+        for (int k = 0; k < std::min(channels, 2); ++k)
+            input[k].processMono(blocks[k].data);
+    }
+
+    void measureOutputs(const BlockBuffer* blocks, int channels)
+    {
+        for (int k = 0; k < std::min(channels, 2); ++k)
+            output[k].processMono(blocks[k].data);
+    }
+
+private:
+    template <typename Action>
+    void forEach(Action action)
+    {
+        for (MeterBallistics& m : input)
+            action(m);
+        for (MeterBallistics& m : output)
+            action(m);
+    }
+};

@@ -1,0 +1,42 @@
+#include "models/common/OversamplingDriver.h"
+
+void OversamplingDriver::setFactor(int newFactor)
+{
+    workingFactor = newFactor == 2 || newFactor == 4 ? newFactor : 1;
+    if (workingFactor == 1)
+        return;
+    for (Oversampler& path : paths)
+        path.factor = workingFactor;
+}
+
+void OversamplingDriver::reset()
+{
+    for (Oversampler& path : paths)
+        path.reset();
+}
+
+void OversamplingDriver::align(BlockBuffer& block, int channel)
+{
+    if (workingFactor != 1)
+        paths[channel].alignBlock(&block);
+}
+
+void OversamplingDriver::bypassAligned(BlockBuffer* outputs, const BlockBuffer* inputs, int channels)
+{
+    for (int k = 0; k < channels; ++k)
+    {
+        outputs[k] = inputs[k];
+        align(outputs[k], k);
+    }
+}
+
+void OversamplingDriver::bypassRestarting(BlockBuffer* outputs, const BlockBuffer* inputs, int channels)
+{
+    for (int k = 0; k < channels; ++k)
+    {
+        if (workingFactor == 1)
+            outputs[k] = inputs[k];
+        else
+            paths[k].delayDry(&outputs[k], &inputs[k]);
+    }
+}

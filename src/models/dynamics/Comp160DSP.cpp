@@ -1,0 +1,254 @@
+#include "models/dynamics/Comp160DSP.h"
+
+#include "dsp/block/BlockOps.h"
+#include "models/common/Gains.h"
+#include "models/common/MidSide.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr float sideScale = 0.5f;
+
+} // namespace
+
+Comp160DSP::Comp160DSP() : TableEffect(rows)
+{
+    meters.init();
+    setAtOnce(parallelMix, 0.0f);
+    outputCircuit.init();
+    oversampler.setFactor(2);
+    oversampler.setFactor(1);
+    Comp160DSP::prepare(2, 2, 44100.0f);
+    Comp160DSP::reset();
+}
+
+void Comp160DSP::reset()
+{
+    stages.forAll([&](TQdbx160& stage) { stage.reset(); });
+    oversampler.reset();
+    for (int c = 0; c < 2; ++c)
+    {
+        lowColour[c].clear();
+        highColour[c].clear();
+    }
+    outputCircuit.reset();
+}
+
+void Comp160DSP::prepare(int inputs, int, float rate)
+{
+    channels = std::clamp(inputs, 1, 2);
+    sampleRate = rate;
+    const float workingRate = rate * static_cast<float>(oversampler.factor());
+    stages.stereo.prepare(channels, -1, workingRate);
+    stages.mid.prepare(1, -1, workingRate);
+    stages.side.prepare(1, -1, workingRate);
+    meters.setSampleRate(workingRate);
+    for (int c = 0; c < 2; ++c)
+        lowColour[c].sampleRate = highColour[c].sampleRate = workingRate;
+    updateRevision();
+    outputCircuit.setSampleRate(channels, workingRate);
+}
+
+void Comp160DSP::updateRevision()
+{
+    switch (unitRevision)
+    {
+    case 1:
+        lowColour[0].setPeak(1.5f, 80.0f, 0.6f);
+        highColour[0].setHighShelf(-1.0f, 6000.0f, 0.46f, 0.46f);
+        outputCircuit.setMode(Comp160Stage::shelves4Db);
+        driveConstant = 1.2f;
+        break;
+    case 2:
+        lowColour[0].setIdentity();
+        highColour[0].setIdentity();
+        outputCircuit.setMode(Comp160Stage::bellAndDip);
+        driveConstant = 0.2f;
+        break;
+    default:
+        lowColour[0].setPeak(-0.8f, 450.0f, 0.4f);
+        highColour[0].setPeak(-0.8f, 6000.0f, 0.4f);
+        outputCircuit.setMode(Comp160Stage::bellAndDip);
+        driveConstant = 0.8f;
+        break;
+    }
+    lowColour[1].copyCoefficientsFrom(lowColour[0]);
+    highColour[1].copyCoefficientsFrom(highColour[0]);
+    // The stages' own modes 1 to 3 belong to the unit revisions.
+    stages.forAll([&](TQdbx160& stage) { stage.setRevision(unitRevision + 1); });
+}
+
+void Comp160DSP::applyParameter(int index, float value, float n)
+{
+    auto both = [this](int row, float v) { stages.forMain([row, v](TQdbx160& s) { s.setParameter(row, false, v); }); };
+    // The compression control is the stage's ratio row by its position: 20^position.
+    const float ratio = std::pow(20.0f, value);
+    switch (index)
+    {
+    case threshold:
+        both(TQdbx160::threshold, value);
+        break;
+    case overeasy:
+        both(TQdbx160::overeasy, value);
+        break;
+    case compression:
+        both(TQdbx160::compression, ratio);
+        break;
+    case outputGain:
+        both(TQdbx160::makeup, value);
+        break;
+    case sideThreshold:
+        stages.side.setParameter(TQdbx160::threshold, false, value);
+        break;
+    case sideOvereasy:
+        stages.side.setParameter(TQdbx160::overeasy, false, value);
+        break;
+    case sideCompression:
+        stages.side.setParameter(TQdbx160::compression, false, ratio);
+        break;
+    case sideOutputGain:
+        stages.side.setParameter(TQdbx160::makeup, false, value);
+        break;
+    case mode:
+        if ((value > 0.5f) != midSide)
+        {
+            midSide = value > 0.5f;
+            prepare(channels, channels, sampleRate);
+        }
+        break;
+    case parallel:
+        setAtOnce(parallelMix, n);
+        break;
+    case meterCalibration:
+        meters.setCalibrationDb(value);
+        break;
+    case meterFullScale:
+        meters.setFullScaleDb(value);
+        break;
+    case midSolo:
+        solo.midSolo = value > 0.5f;
+        solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
+        break;
+    case sideSolo:
+        solo.sideSolo = value > 0.5f;
+        solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
+        break;
+    case revision:
+        unitRevision = std::clamp(static_cast<int>(value), 0, 2);
+        updateRevision();
+        break;
+    case masterInLevel:
+        masterIn.setTargetDb(value);
+        break;
+    case masterOutput:
+        masterOut.setTargetDb(value);
+        break;
+    case harmonics:
+        harmonicsGain = n < 0.001f ? 0.02f : decibelsToGain(value);
+        break;
+    case lfSensitivity:
+        stages.forAll([&](TQdbx160& stage) { stage.setLfSensitivity(value); });
+        break;
+    case oversampling:
+        oversampler.setFactor(value >= 1.5f ? 4 : (value >= 0.5f ? 2 : 1));
+        prepare(channels, channels, sampleRate);
+        break;
+    default:
+        break;
+    }
+}
+
+void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
+{
+    const float wet = parallelMix.step();
+    const float out = masterOut.step();
+    const float dry = (1.0f - wet) * out;
+
+    if (midSideActive())
+    {
+        KeyedBlock midIn, sideIn;
+        splitMidSide(midIn.signal(), sideIn.signal(), inputs[0], inputs[1], sideScale);
+        meters.input[0].processMono(midIn.signal().data);
+        meters.input[1].processMono(sideIn.signal().data);
+        routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, sideScale);
+        BlockBuffer w[2];
+        stages.mid.process(&w[0], midIn.blocks, 1);
+        stages.side.process(&w[1], sideIn.blocks, 1);
+        const BlockBuffer* dryPaths[2] = {&midIn.signal(), &sideIn.signal()};
+        for (int c = 0; c < 2; ++c)
+        {
+            blockScaleInPlace(w[c].data, wet * out);
+            lowColour[c].processInPlace(w[c].data);
+            highColour[c].processInPlace(w[c].data);
+            blockMultiplyAdd(w[c].data, dryPaths[c]->data, dry);
+        }
+        meters.measureOutputs(w, 2);
+        joinMidSide(outputs[0], outputs[1], w[0], w[1]);
+    }
+    else
+    {
+        meters.measureInputs(inputs, channels);
+        stages.stereo.process(outputs, inputs, sideChainCount);
+        for (int c = 0; c < channels; ++c)
+        {
+            lowColour[c].processInPlace(outputs[c].data);
+            highColour[c].processInPlace(outputs[c].data);
+            blockScaleInPlace(outputs[c].data, wet * out);
+            blockMultiplyAdd(outputs[c].data, inputs[c].data, dry);
+        }
+        meters.measureOutputs(outputs, channels);
+    }
+    outputCircuit.process(outputs, driveConstant * harmonicsGain);
+}
+
+void Comp160DSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
+{
+    const float in = masterIn.step();
+    if (active == 0)
+    {
+        meters.releaseBlocks(channels);
+        oversampler.bypassAligned(outputs, inputs, channels);
+        return;
+    }
+
+    BlockBuffer scaled[OversamplingDriver::maxInputs];
+    oversampler.runScaled(outputs, inputs, scaled, channels, sideChainCount, in,
+                          [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
+                          { processCore(o, i, sideChainCount); });
+}
+
+float Comp160DSP::getMeter(int index)
+{
+    const bool ms = midSideActive();
+    TQdbx160& main = ms ? stages.mid : stages.stereo;
+    switch (index)
+    {
+    case 0:
+        return main.getMeter(0);
+    case 1:
+        return ms ? stages.side.getMeter(0) : 0.0f;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        return meters.levelReading(index, ms, channels);
+    case 6:
+        return main.isAboveThreshold() ? 0.0f : 1.0f;
+    case 7:
+        return main.isAboveThreshold() ? 1.0f : 0.0f;
+    case 8:
+        return stages.side.isAboveThreshold() ? 0.0f : 1.0f;
+    case 9:
+        return stages.side.isAboveThreshold() ? 1.0f : 0.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+float Comp160DSP::getGainReduction()
+{
+    return std::min(getMeter(0), getMeter(1));
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "dsp/block/SmoothedGain.h"
+#include "dsp/effect/TableEffect.h"
+#include "dsp/filters/OnePoleSection.h"
+#include "dsp/stages/AnalogOutputStage.h"
+#include "models/common/MeterBank.h"
+#include "models/common/OversamplingDriver.h"
+#include "models/common/SoloGates.h"
+#include "models/common/StageTrio.h"
+
+#include <array>
+
+// One FET limiter unit for one channel or two linked ones: a feedback gain cell whose detector listens after the
+// cell, attack and release set by resistor networks, five ratios and an output stage with harmonic colour.
+struct Urei1176Stage
+{
+    float sampleRate = 44100.0f;
+    int channels = 1;
+    int ratioIndex = 0;
+    int revision = 1;
+    SmoothedGain inputGain;
+    SmoothedGain outputGain; // scale 1 is the solo gate
+    float attack = 0.5f;     // knob positions 0..1
+    float release = 0.5f;
+    double attackCoefficient = 0.0;
+    double releaseCoefficient = 0.0;
+    OnePoleSection detectorShelf[2];
+    float lfSensitivityDb = 0.0f;
+    AnalogOutputStage outputStage[2];
+    double envelope = 0.0;
+    float gainReduction = 1.0f; // smoothed cell gain, 1 is none
+    float detectorOffset = -0.32f;
+    float detectorScale = 1.0f;
+
+    void init();
+    void prepare(int channelCount, float rate);
+    void reset();
+    void update();
+
+    void setInputDb(float db) { inputGain.setTargetDb(db); }
+    void setOutputDb(float db) { outputGain.setTargetDb(db); }
+    void setHarmonicsGain(float gain);
+    void setLfSensitivity(float db);
+
+    // inputs holds the stage's audio, then its side chains.
+    void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
+
+    // The output stages' harmonic level, falling as it is read.
+    float readOutputStageDb();
+    // The cell's reduction in dB, creeping back towards 0 dB as it is read.
+    float readGainReductionDb();
+};
+
+class Urei1176 : public TableEffect
+{
+public:
+    static constexpr int effectId = 406;
+
+    enum Row
+    {
+        input,
+        output,
+        attack,
+        release,
+        ratio,
+        sideInput,
+        sideOutput,
+        sideAttack,
+        sideRelease,
+        sideRatio,
+        mode,
+        parallel,
+        meterCalibration,
+        meterFullScale,
+        midSolo,
+        sideSolo,
+        revision,
+        masterInLevel,
+        masterOutput,
+        harmonics,
+        lfSensitivity,
+        oversampling,
+        outLevelPostParallel,
+        rowCount
+    };
+
+    static constexpr std::array<ParameterDescriptor, rowCount> rows{
+        row(Taper::linearWithOff, "Input", -48, 0, "dB"),
+        row(Taper::linearWithOff, "Output", -36, 12, "dB"),
+        linear("Attack", 0, 7),
+        linear("Release", 0, 7),
+        integer("Ratio", 0, 4),
+        linear("Side Input", -48, 0, "dB"),
+        linear("Side Output", -36, 12, "dB"),
+        linear("Side Attack", 0, 7),
+        linear("Side Release", 0, 7),
+        integer("Side Ratio", 0, 4),
+        integer("Mode", 0, 1),
+        linear("Parallel", 0, 100, "%"),
+        linear("Meter calibration", -36, 0, "dB"),
+        linear("Fondo scala meter", 0, 24, "dB"),
+        integer("Mid Solo", 0, 1),
+        integer("Side Solo", 0, 1),
+        integer("Revision", 0, 2),
+        linear("Master In Level", -15, 15, "dB"),
+        linear("Master Output", -15, 15, "dB"),
+        linear("Harmonics", -15, 15),
+        linear("LF Sens", 0, 15, "dB"),
+        integer("Oversampling", 0, 2),
+        integer("Out level post-parallel", 0, 1),
+    };
+
+    Urei1176();
+
+    void reset() override;
+    void prepare(int inputs, int outputs, float sampleRate) override;
+    void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
+    float getMeter(int index) override;
+    float getGainReduction() override;
+    void setActive(int state) override { active = state; }
+    void tickMeters(int elapsedMs) override { meters.decay(elapsedMs); }
+
+protected:
+    void applyParameter(int index, float value, float normalised) override;
+    [[nodiscard]] int latencySamples() const override { return oversampler.latency(); }
+
+private:
+    void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
+    [[nodiscard]] bool midSideActive() const { return midSide && channels == 2; }
+
+    int channels = 2;
+    float sampleRate = 44100.0f;
+    bool midSide = false;
+    StageTrio<Urei1176Stage> stages;
+    MeterBank meters;
+    SmoothedGain parallelMix; // the wet fraction; starts dry
+    SmoothedGain masterIn;
+    SmoothedGain masterOut;
+    // The dry paths' output factors; unity until "Output" and "Side Output" are set.
+    float dryOutput = 1.0f;
+    float drySideOutput = 1.0f;
+    bool outLevelAfterMix = false;
+    SoloGates solo;
+    OversamplingDriver oversampler;
+};

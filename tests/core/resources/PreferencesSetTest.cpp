@@ -1,0 +1,118 @@
+#include "core/TestProduct.h"
+
+#include "core/resources/PreferencesSet.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using qor::test::runMessagesUntil;
+
+struct Counter : qx::PreferencesSet::Listener
+{
+    void preferenceChanged(qx::PreferencesSet*, int id) override { ids.add(id); }
+    juce::Array<int> ids;
+};
+
+class Preferences : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.createDirectory();
+        set.addPreference(1, "one", 5, false);
+        set.addPreference(2, "flag", true, false);
+        set.addListener(&counter);
+    }
+    void TearDown() override
+    {
+        set.removeListener(&counter);
+        folder.deleteRecursively();
+    }
+
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getChildFile("qor-preferences-" + juce::Uuid().toString());
+    juce::File file = folder.getChildFile("preferences.xml");
+    qx::PreferencesSet set;
+    Counter counter;
+};
+
+TEST_F(Preferences, SettingAnEqualValueChangesNothing)
+{
+    EXPECT_TRUE(set.set(1, 6, false, true));
+    EXPECT_FALSE(set.set(1, 6, false, true));
+    EXPECT_TRUE(set.set(2, 1, false, true)) << "an int where a bool was is a change";
+    EXPECT_FALSE(set.set(99, 1, false, true));
+    EXPECT_EQ(counter.ids, juce::Array<int>({1, 2}));
+    EXPECT_TRUE(set.get(99).isVoid());
+}
+
+TEST_F(Preferences, LoadsJsonTextsAndKeepsForeignKeys)
+{
+    file.replaceWithText("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"flag\" val=\"false\"/>"
+                         "<VALUE name=\"one\" val=\"{not json\"/><VALUE name=\"other\" val=\"1\"/></PROPERTIES>");
+    set.setFile(&file);
+    set.load();
+    EXPECT_TRUE(set.get(2).isBool());
+    EXPECT_FALSE(static_cast<bool>(set.get(2)));
+    EXPECT_TRUE(set.get(1).isVoid());
+    set.set(1, 7, true, false);
+    const auto xml = juce::parseXML(file);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_NE(xml->getChildByAttribute("name", "other"), nullptr);
+    EXPECT_EQ(xml->getChildByAttribute("name", "one")->getStringAttribute("val"), "7");
+}
+
+TEST_F(Preferences, ADelayedSaveHappensAtTheLatestOnDestruction)
+{
+    {
+        qx::PreferencesSet delayed;
+        delayed.addPreference(3, "text", "a", false);
+        delayed.setFile(&file);
+        delayed.save();
+        delayed.set(3, "b \"quoted\"", 500, false);
+        runMessagesUntil([] { return false; }, 100);
+    }
+    const auto xml = juce::parseXML(file);
+    EXPECT_EQ(xml->getChildByAttribute("name", "text")->getStringAttribute("val"), "\"b \\\"quoted\\\"\"");
+}
+
+TEST_F(Preferences, ASwitchFollowsOnlyItsOnAndOffValues)
+{
+    juce::ToggleButton button;
+    qx::PreferencesSet::SwitchCarer carer{set, 2, button};
+    carer.refresh();
+    EXPECT_TRUE(button.getToggleState());
+    set.set(2, 5, false, true);
+    EXPECT_TRUE(button.getToggleState());
+    set.set(2, false, false, true);
+    EXPECT_FALSE(button.getToggleState());
+    set.set(2, 5, false, true);
+    button.setToggleState(true, juce::dontSendNotification);
+    set.set(2, 5.0, false, true);
+    EXPECT_TRUE(button.getToggleState()) << "5 is neither on nor off";
+
+    button.triggerClick();
+    runMessagesUntil([&] { return !button.getToggleState(); });
+    EXPECT_TRUE(set.get(2).isBool());
+}
+
+TEST_F(Preferences, AComboBoxStoresItsIndexOrItsId)
+{
+    juce::ComboBox box;
+    box.addItemList({"a", "b", "c"}, 10);
+    qx::PreferencesSet::ComboBoxCarer carer{set, 1, box};
+    set.set(1, 2, false, false);
+    carer.refresh();
+    EXPECT_EQ(box.getSelectedItemIndex(), 2);
+    carer.setStoresItemId(true);
+    box.setSelectedId(11, juce::sendNotificationSync);
+    EXPECT_EQ(static_cast<int>(set.get(1)), 11);
+    int calls = 0;
+    qx::PreferencesSet::LambdaPreferenceCarer lambda{set, 1, [&] { ++calls; }};
+    set.set(1, 12, false, true);
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
