@@ -33,12 +33,13 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// A name in the target's folder that no other writer of this process picks at the same time.
+// A name in the target's folder that no other writer of this process picks at the same time. It leaves the
+// target's own name out: that may already use all 255 bytes that a name can have.
 juce::File temporarySibling(const juce::File& target)
 {
     static std::atomic<unsigned> counter{0};
-    return target.getParentDirectory().getChildFile("." + target.getFileName() + ".tmp-" +
-                                                    juce::String(int(::getpid())) + "-" + juce::String(++counter));
+    return target.getParentDirectory().getChildFile(".replacing-" + juce::String(int(::getpid())) + "-" +
+                                                    juce::String(++counter) + ".tmp");
 }
 
 void syncFolder(const juce::File& folder)

@@ -55,6 +55,21 @@ juce::XmlElement* firstElementChild(juce::XmlElement& element)
     return nullptr;
 }
 
+// Tags compare exactly: JUCE's own tag tests ignore case.
+bool isTagged(const juce::XmlElement& element, const char* tag)
+{
+    return element.getTagName() == tag;
+}
+
+// The first child with exactly this tag.
+juce::XmlElement* firstChildTagged(juce::XmlElement& element, const char* tag)
+{
+    for (auto* child : element.getChildIterator())
+        if (isTagged(*child, tag))
+            return child;
+    return nullptr;
+}
+
 bool hasKnownFormatVersion(const juce::XmlElement& element)
 {
     return element.getStringAttribute(xml::formatVersion).getLargeIntValue() < xml::firstUnknownFormatVersion;
@@ -633,7 +648,8 @@ bool PresetManager::getPresetContent(int bank, int preset, juce::MemoryBlock& ou
 bool PresetManager::findPresetPosition(juce::int64 presetId, int& bank, int& preset) const
 {
     const juce::ScopedReadLock readLock(lock);
-    if (!connection.isOpen())
+    // A slot without a preset row holds 0, which no search may find.
+    if (!connection.isOpen() || cache.presets.count(presetId) == 0)
         return false;
     for (size_t b = 0; b < cache.bankOrder.size(); ++b)
     {
@@ -1256,7 +1272,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::createBankXml(juce::int64 bankI
 
 bool PresetManager::validatePresetXml(std::unique_ptr<juce::XmlElement>& element) const
 {
-    if (element == nullptr || !hasKnownFormatVersion(*element) || !element->hasTagName(xml::preset) ||
+    if (element == nullptr || !hasKnownFormatVersion(*element) || !isTagged(*element, xml::preset) ||
         !element->hasAttribute(xml::name) || !element->hasAttribute(xml::flag) ||
         !element->hasAttribute(xml::productName))
         return false;
@@ -1285,7 +1301,7 @@ bool PresetManager::validatePresetXml(std::unique_ptr<juce::XmlElement>& element
 
 bool PresetManager::validateBankXml(std::unique_ptr<juce::XmlElement>& element) const
 {
-    if (element == nullptr || !hasKnownFormatVersion(*element) || !element->hasTagName(xml::bank) ||
+    if (element == nullptr || !hasKnownFormatVersion(*element) || !isTagged(*element, xml::bank) ||
         !element->hasAttribute(xml::name) || !element->hasAttribute(xml::productName))
         return false;
 
@@ -1296,8 +1312,10 @@ bool PresetManager::validateBankXml(std::unique_ptr<juce::XmlElement>& element) 
         return false;
 
     // Each preset is converted through the preset check, which rewrites its product and content.
-    for (auto* child : element->getChildWithTagNameIterator(xml::preset))
+    for (auto* child : element->getChildIterator())
     {
+        if (!isTagged(*child, xml::preset))
+            continue;
         std::unique_ptr<juce::XmlElement> copy(new juce::XmlElement(*child));
         if (copy->getStringAttribute(xml::productName).isEmpty())
             copy->setAttribute(xml::productName, product);
@@ -1349,12 +1367,12 @@ std::optional<PresetManager::BankData> PresetManager::parseBankXml(std::unique_p
 
     // Read as 64 bits, and bounded: an index far beyond the presets in the file would make that many empty slots.
     juce::int64 presetsInFile = 0;
-    for (auto* child : element->getChildWithTagNameIterator(xml::preset))
-        presetsInFile += child != nullptr ? 1 : 0;
+    for (auto* child : element->getChildIterator())
+        presetsInFile += isTagged(*child, xml::preset) ? 1 : 0;
     const auto highestIndex =
         presetsPerBank > 0 ? juce::int64(presetsPerBank) - 1 : presetsInFile + maxIndexBeyondPresets;
 
-    while (auto* found = element->getChildByName(xml::preset))
+    while (auto* found = firstChildTagged(*element, xml::preset))
     {
         element->removeChildElement(found, false);
         std::unique_ptr<juce::XmlElement> child(found);

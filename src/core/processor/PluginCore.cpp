@@ -9,6 +9,7 @@
 #include "ProductInfo.h"
 
 #include "core/presets/PresetManager.h"
+#include "core/util/ForeignXml.h"
 
 #include <algorithm>
 #include <cstring>
@@ -447,10 +448,11 @@ juce::Result PluginCore::setStateFromBinary(const void* data, int size, int mode
     const auto marker = std::strlen(noDataMarker);
     if (static_cast<size_t>(size) >= marker && std::memcmp(data, noDataMarker, marker) == 0)
         return juce::Result::ok();
-    const auto xml = getXmlFromBinary(data, size);
-    if (xml == nullptr)
+    // Preset contents come from imported files: read them as any other XML from outside.
+    const auto read = parseForeignXmlBinary(data, static_cast<size_t>(size));
+    if (!read.wasOk())
         return juce::Result::fail("Invalid data");
-    return applyStateXml(*xml, mode);
+    return applyStateXml(*read.element, mode);
 }
 
 float PluginCore::tempoFor(int source, const PluginSetup& setup) const

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -127,7 +128,68 @@ bool utf16ToUtf8(const unsigned char* data, size_t size, bool bigEndian, std::st
     return true;
 }
 
-// Walks the markup the way JUCE's parser tokenises it, to bound the nesting before that parser recurses.
+bool isMarkupSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// ASCII only: whether the parser counts another character as part of a name depends on the locale.
+bool isNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == ':' || c == '.';
+}
+
+bool isDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c)
+{
+    return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The length of the entity that starts at the "&" at text[at], or 0 when it is not one that the parser reads as
+// exactly that many characters. (It reads an unknown name up to the next ";", wherever that is.)
+size_t entityLength(std::string_view text, size_t at)
+{
+    const auto rest = text.substr(at + 1);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (const std::string_view named : {"amp;", "quot;", "apos;", "lt;", "gt;"})
+        if (rest.size() >= named.size() &&
+            std::equal(named.begin(), named.end(), rest.begin(), [&](char n, char c) { return n == lower(c); }))
+            return named.size() + 1;
+
+    if (rest.empty() || rest[0] != '#')
+        return 0;
+    const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+    const size_t first = hex ? 2 : 1;
+    const size_t maxDigits = hex ? 8 : 12;
+    size_t end = first;
+    while (end < rest.size() && end - first < maxDigits && (hex ? isHexDigit(rest[end]) : isDecimalDigit(rest[end])))
+        ++end;
+    if (end == first || end >= rest.size() || rest[end] != ';')
+        return 0;
+    return end + 2;
+}
+
+// Steps over the characters from..to, refusing any "&" that does not start a well-formed entity.
+bool skipCharacterData(std::string_view text, size_t from, size_t to)
+{
+    for (size_t i = text.find('&', from); i < to; i = text.find('&', i))
+    {
+        const size_t length = entityLength(text, i);
+        if (length == 0 || i + length > to)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Counts the nesting before JUCE's parser recurses into it. The parser reads markup loosely (comments inside tags,
+// entities that run on to any ";"), so only the plain forms that any reading takes the same way are accepted, and
+// everything else is refused.
 juce::Result checkStructure(std::string_view text, int maxDepth)
 {
     const auto startsWith = [&](size_t at, std::string_view prefix)
@@ -137,49 +199,86 @@ juce::Result checkStructure(std::string_view text, int maxDepth)
         const size_t found = text.find(terminator, from);
         return found == std::string_view::npos ? std::string_view::npos : found + terminator.size();
     };
+    const auto skipSpace = [&](size_t k)
+    {
+        while (k < text.size() && isMarkupSpace(text[k]))
+            ++k;
+        return k;
+    };
+    const auto skipName = [&](size_t k)
+    {
+        while (k < text.size() && isNameCharacter(text[k]))
+            ++k;
+        return k;
+    };
+    const auto unreadable = juce::Result::fail("markup that cannot be read safely");
+
+    // A start tag from its "<": the position after its end, or npos; selfClosing says whether it ends with "/>".
+    const auto readStartTag = [&](size_t k, bool& selfClosing) -> size_t
+    {
+        k = skipSpace(k + 1);
+        const size_t nameEnd = skipName(k);
+        if (nameEnd == k)
+            return std::string_view::npos;
+        k = nameEnd;
+        for (;;)
+        {
+            k = skipSpace(k);
+            if (k >= text.size())
+                return std::string_view::npos;
+            if (text[k] == '>' || startsWith(k, "/>"))
+            {
+                selfClosing = text[k] == '/';
+                return k + (selfClosing ? 2 : 1);
+            }
+            const size_t attributeEnd = skipName(k);
+            if (attributeEnd == k)
+                return std::string_view::npos;
+            k = skipSpace(attributeEnd);
+            if (k >= text.size() || text[k] != '=')
+                return std::string_view::npos;
+            k = skipSpace(k + 1);
+            if (k >= text.size() || (text[k] != '"' && text[k] != '\''))
+                return std::string_view::npos;
+            const size_t close = text.find(text[k], k + 1);
+            if (close == std::string_view::npos || !skipCharacterData(text, k + 1, close))
+                return std::string_view::npos;
+            k = close + 1;
+        }
+    };
 
     int depth = 0;
     size_t i = 0;
-    while ((i = text.find('<', i)) != std::string_view::npos)
+    for (size_t open = text.find('<'); i < text.size(); open = text.find('<', i))
     {
+        const size_t textEnd = open == std::string_view::npos ? text.size() : open;
+        if (!skipCharacterData(text, i, textEnd))
+            return unreadable;
+        if (open == std::string_view::npos)
+            break;
+
         size_t next = std::string_view::npos;
-        if (startsWith(i, "<!--"))
-            next = skipPast(i + 4, "-->");
-        else if (startsWith(i, "<![CDATA["))
-            next = skipPast(i + 9, "]]>");
-        else if (startsWith(i, "<!"))
+        if (startsWith(open, "<!--"))
+            next = skipPast(open + 4, "-->");
+        else if (startsWith(open, "<![CDATA["))
+            next = skipPast(open + 9, "]]>");
+        else if (startsWith(open, "<!"))
             return juce::Result::fail("declarations such as DOCTYPE are not accepted");
-        else if (startsWith(i, "<?"))
-            next = skipPast(i + 2, "?>");
-        else if (startsWith(i, "</"))
+        else if (startsWith(open, "<?"))
+            next = skipPast(open + 2, "?>");
+        else if (startsWith(open, "</"))
         {
-            next = skipPast(i + 2, ">");
+            next = skipPast(open + 2, ">");
             --depth;
         }
         else
         {
-            // A start tag; quoted attribute values may hold ">".
-            char quote = 0;
-            size_t k = i + 1;
-            for (; k < text.size(); ++k)
-            {
-                const char c = text[k];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (k < text.size())
-            {
-                next = k + 1;
-                if (text[k - 1] != '/' && ++depth > maxDepth)
-                    return juce::Result::fail("elements nested more than " + juce::String(maxDepth) + " deep");
-            }
+            bool selfClosing = false;
+            next = readStartTag(open, selfClosing);
+            if (next == std::string_view::npos)
+                return unreadable;
+            if (!selfClosing && ++depth > maxDepth)
+                return juce::Result::fail("elements nested more than " + juce::String(maxDepth) + " deep");
         }
 
         if (next == std::string_view::npos)

@@ -10,7 +10,8 @@ namespace qx
 
 // The one way in for XML that comes from outside the program (files, the clipboard, state blocks). JUCE's parser
 // follows a DOCTYPE to other local files and recurses without limit, so a document is first checked for size,
-// encoding and depth, and any DOCTYPE or other declaration is refused.
+// encoding and depth, and any DOCTYPE or other declaration is refused, as is markup that the parser would read in
+// more than one way (a comment inside a tag, an entity other than the five named ones and character references).
 struct ForeignXmlLimits
 {
     size_t maxBytes = size_t(64) << 20;

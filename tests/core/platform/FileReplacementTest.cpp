@@ -61,3 +61,14 @@ TEST_F(FileReplacement, FailsWithoutTouchingTheTarget)
     EXPECT_EQ(target.loadFileAsString(), "kept");
     EXPECT_EQ(filesInFolder(), 1);
 }
+
+TEST_F(FileReplacement, ReplacesFilesWhoseNamesUseTheWholeNameLength)
+{
+    // Names made for exports may use all 255 bytes that a file name can have.
+    const auto target = folder.getChildFile(juce::String::repeatedString("n", 251) + ".tbk");
+    ASSERT_TRUE(qx::replaceFileText(target, "first").wasOk());
+    const auto replaced = qx::replaceFileText(target, "second");
+    ASSERT_TRUE(replaced.wasOk()) << replaced.getErrorMessage();
+    EXPECT_EQ(target.loadFileAsString(), "second");
+    EXPECT_EQ(filesInFolder(), 1);
+}

@@ -84,6 +84,7 @@ TEST_F(PresetExchange, AcceptsOnlyPresetsOfThisProductAndAKnownFormat)
         {R"(<preset name="n" flag="1"/>)", false},
         {R"(<preset name="n" flag="1" product_name="Other Product"/>)", false},
         {R"(<bank name="n" flag="1" product_name="Qor PLIX"/>)", false},
+        {R"(<PRESET name="n" flag="1" product_name="Qor PLIX"/>)", false},
     };
     for (const auto& [text, accepted] : cases)
     {
@@ -100,6 +101,7 @@ TEST_F(PresetExchange, AcceptsOnlyPresetsOfThisProductAndAKnownFormat)
     EXPECT_FALSE(anySize->insertBankFromXml(-1, xmlFrom(R"(<bank product_name="Qor PLIX"/>)"), {}, false));
     EXPECT_FALSE(anySize->insertBankFromXml(
         -1, xmlFrom(R"(<bank manager_format_version="2" name="b" product_name="Qor PLIX"/>)"), {}, false));
+    EXPECT_FALSE(anySize->insertBankFromXml(-1, xmlFrom(R"(<Bank name="b" product_name="Qor PLIX"/>)"), {}, false));
     EXPECT_EQ(anySize->getNumBanks(), 0);
 }
 
@@ -132,6 +134,7 @@ TEST_F(PresetExchange, KeepsTheFirstOfEachValidIndexInAFixedSizeBank)
         <preset name="no index" flag="1" product_name="Qor PLIX" content="BQ=="/>
         <preset index="5" name="other product" flag="1" product_name="Other" content="Bg=="/>
         <preset index="127" name="last" flag="0" product_name="Qor PLIX" content="Bw=="/>
+        <Preset index="6" name="other tag" flag="0" product_name="Qor PLIX" content="CA=="/>
         <note index="4">kept apart</note>
     </bank>)");
 

@@ -297,6 +297,13 @@ TEST_F(PresetManagerFixture, FindsPresetsById)
     bank = preset = -7;
     EXPECT_FALSE(manager->findPresetPosition(99999, bank, preset));
     EXPECT_EQ(bank, -7);
+
+    // A gap in a bank's indices leaves a slot without a preset row; no id, 0 included, finds it.
+    qor::test::executeSql(database, "UPDATE presets SET presetindex = 5 WHERE presetindex = 1");
+    ASSERT_TRUE(manager->reloadCache());
+    ASSERT_EQ(manager->getNumPresets(0), 3);
+    EXPECT_FALSE(manager->findPresetPosition(0, bank, preset));
+    EXPECT_EQ(bank, -7);
 }
 
 TEST_F(PresetManagerFixture, ImportsNewFactoryBanksOnce)

@@ -151,6 +151,40 @@ TEST_F(Core, FailedLoadsChangeNothing)
     EXPECT_EQ(recorder.undoChanges, 0);
 }
 
+// A preset's content comes from whatever file it was imported from.
+TEST_F(Core, StateBlocksAreReadWithTheGuardedParser)
+{
+    makeHistory();
+    const auto before = snapshot();
+    const auto rawBlock = [](const std::string& text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out(block, false);
+        out.writeInt(0x21324356);
+        out.writeInt(static_cast<int>(text.size()));
+        out.write(text.data(), text.size());
+        out.writeByte(0);
+        out.flush();
+        return block;
+    };
+
+    std::string deep = "<setup version=\"2\"><effect id=\"TEST_GAIN\">";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    const std::string hostile[] = {
+        "<!DOCTYPE setup [<!ENTITY g \"-24\">]><setup version=\"2\"><effect id=\"TEST_GAIN\"><parameters>"
+        "<parameter name=\"gain\" user_value=\"&g;\"/></parameters></effect></setup>",
+        deep,
+    };
+    for (const auto& text : hostile)
+    {
+        const auto block = rawBlock(text);
+        EXPECT_EQ(core->setStateFromBinary(block.getData(), static_cast<int>(block.getSize()), 1).getErrorMessage(),
+                  "Invalid data");
+        expectUnchanged(before);
+    }
+}
+
 TEST_F(Core, TheNoDataMarkerAppliesNothing)
 {
     makeHistory();

@@ -83,6 +83,44 @@ TEST(ForeignXml, BoundsTheNesting)
     EXPECT_TRUE(parseBytes(flat + "</root>").wasOk());
 }
 
+// JUCE's parser skips comments and processing instructions inside a tag, reads an unknown entity up to the next ";"
+// wherever that is and steps over the character after a broken one, so a depth count that reads the markup any
+// other way can be led past nested elements.
+TEST(ForeignXml, CountsNestingTheWayTheParserReadsIt)
+{
+    const auto repeat = [](const std::string& text, int times)
+    {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const qx::ForeignXmlLimits limits{size_t(64) << 20, 8};
+    const int levels = 20;
+    const std::string disguises[] = {
+        "<r><a <!-- ' -->>" + repeat("<a>", levels) + "<!-- ' -->" + repeat("</a>", levels + 1) + "</r>",
+        "<r><a <? ' ?>>" + repeat("<a>", levels) + "<? ' ?>" + repeat("</a>", levels + 1) + "</r>",
+        "<r><<!-- ' -->a>" + repeat("<a>", levels) + "<!-- ' -->" + repeat("</a>", levels + 1) + "</r>",
+        "<r>" + repeat("<a>&x</a>;", levels) + repeat("</a>", levels) + "</r>",
+        "<r><a b=\"&#x\" c='\">" + repeat("<a>", levels) + "'/>" + repeat("</a>", levels + 1) + "</r>",
+        "<r><a '>" + repeat("<a>", levels) + "'>" + repeat("</a>", levels) + "</r>",
+        "<r><a\xc3\xa9 b=\"" + repeat("<a>", levels) + "\">" + repeat("</a>", levels) + "</r>",
+    };
+    for (const auto& document : disguises)
+        EXPECT_FALSE(parseBytes(document, limits).wasOk()) << document;
+
+    // Deep enough to exhaust the stack of a recursive parser.
+    EXPECT_FALSE(parseBytes("<r><a <!-- ' -->>" + repeat("<a>", 200000) + "<!-- ' -->").wasOk());
+
+    // What writers produce stays readable: numeric and named entities, quotes and markup inside values and comments.
+    const std::string ordinary = "<r a=\"&#10;&#x41;&AMP;&lt;b&gt;\" b='\"'>x &amp; y<!-- <a> ' --><c d=\"'<e>'\"/>"
+                                 "<f   g = \"1\"h=\"2\" /></r>";
+    const auto read = parseBytes(ordinary, limits);
+    ASSERT_TRUE(read.wasOk()) << read.result.getErrorMessage();
+    EXPECT_EQ(read.element->getStringAttribute("a"), "\nA&<b>");
+    EXPECT_EQ(read.element->getChildByName("f")->getStringAttribute("h"), "2");
+}
+
 TEST(ForeignXml, BoundsTheSize)
 {
     const std::string document = "<a>" + std::string(1000, 'x') + "</a>";
