@@ -4,6 +4,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(QOR_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(QOR_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(QOR_CURL REQUIRED IMPORTED_TARGET libcurl)
+# Debian's JUCE reads Ogg Vorbis and FLAC through the system libraries.
+pkg_check_modules(QOR_CODECS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg flac)
 
 add_library(qor_juce STATIC "${CMAKE_CURRENT_LIST_DIR}/juce_unity.cpp")
 target_link_libraries(qor_juce
@@ -14,7 +16,7 @@ target_link_libraries(qor_juce
     PUBLIC
         # What the modules link themselves; they are linked here by name so that users don't compile them again.
         juce::pkgconfig_juce_graphics_LINUX_DEPS juce::pkgconfig_juce_audio_devices_LINUX_DEPS
-        PkgConfig::QOR_PNG PkgConfig::QOR_JPEG PkgConfig::QOR_CURL z rt dl pthread)
+        PkgConfig::QOR_PNG PkgConfig::QOR_JPEG PkgConfig::QOR_CURL PkgConfig::QOR_CODECS z rt dl pthread)
 
 target_compile_definitions(qor_juce PUBLIC
     JUCE_STANDALONE_APPLICATION=1

@@ -1,5 +1,6 @@
 // The cost of every model that the factory makes, stereo at 48 kHz, on noise at -12 dBFS RMS with every control
-// at the middle of its range, so that the compressors compress and every stage is in the path. Models with an
+// at the middle of its range (or where the middle leaves a model idle, at a working setting), so that the
+// compressors compress and every stage is in the path. Models with an
 // "Oversampling" row are timed at its lowest and its highest position. The counter "frame" is the time of one
 // stereo frame; "reduction dB" shows that a compressor was working.
 
@@ -19,13 +20,32 @@ namespace
 constexpr float rate = 48000.0f;
 constexpr int noiseBlocks = 1024;
 
-int oversamplingRow(std::span<const ParameterDescriptor> rows)
+int rowNamed(std::span<const ParameterDescriptor> rows, std::string_view name)
 {
     for (size_t i = 0; i < rows.size(); ++i)
-        if (std::string_view(rows[i].name) == "Oversampling")
+        if (name == rows[i].name)
             return static_cast<int>(i);
     return -1;
 }
+
+int oversamplingRow(std::span<const ParameterDescriptor> rows)
+{
+    return rowNamed(rows, "Oversampling");
+}
+
+// Plain values that differ from the middle, where the middle would leave a model idle.
+struct Override
+{
+    int id;
+    const char* row;
+    float value;
+};
+
+// The FET limiter's input knob at its middle keeps -12 dBFS noise below its knee.
+constexpr Override overrides[] = {
+    {406, "Input", -8.0f},
+    {406, "Side Input", -8.0f},
+};
 
 void runModel(benchmark::State& state, int id, bool highestOversampling)
 {
@@ -35,6 +55,9 @@ void runModel(benchmark::State& state, int id, bool highestOversampling)
     const std::span<const ParameterDescriptor> rows = effectParameterTable(id);
     for (int i = 0; i < static_cast<int>(rows.size()); ++i)
         model->setParameterNormalised(i, false, 0.5f);
+    for (const Override& o : overrides)
+        if (o.id == id)
+            model->setParameter(rowNamed(rows, o.row), false, o.value);
     const int oversampling = oversamplingRow(rows);
     if (oversampling >= 0)
         model->setParameterNormalised(oversampling, false, highestOversampling ? 1.0f : 0.0f);

@@ -57,15 +57,6 @@ void Clipper::setup(ClipCurve type, float upperLimitValue, float lowerLimitValue
     }
 }
 
-float Clipper::shapeSample(float x) const
-{
-    if (x > upperKneeEnd)
-        return x - upperLimit;
-    if (x > upperThreshold)
-        return (lowerK2 * x + lowerK1) * x + lowerK0;
-    return 0.0f;
-}
-
 float Clipper::shape(float x) const
 {
     switch (curve)

@@ -40,7 +40,15 @@ struct Clipper
     float processWithExcess(float* buffer, int count) const;
 
     // The dead-zone curve for one sample, whatever the stored curve.
-    [[nodiscard]] float shapeSample(float x) const;
+    // Inline: the dynamics models call it once or twice per sample inside their detector loops.
+    [[nodiscard]] float shapeSample(float x) const
+    {
+        if (x > upperKneeEnd)
+            return x - upperLimit;
+        if (x > upperThreshold)
+            return (lowerK2 * x + lowerK1) * x + lowerK0;
+        return 0.0f;
+    }
 
     [[nodiscard]] float shape(float x) const;
 

@@ -51,6 +51,18 @@ public:
             paths[k].downsample(outputs[k].data, work[k]);
     }
 
+    // Every main and side-chain input times gain into scaled, then the path on those. The caller keeps scaled
+    // for a dry mix.
+    template <typename Path>
+    void runScaled(BlockBuffer* outputs, const BlockBuffer* inputs, BlockBuffer (&scaled)[maxInputs], int channels,
+                   int sideChainCount, float gain, Path&& path)
+    {
+        const int inputCount = std::min(channels + sideChainCount, maxInputs);
+        for (int j = 0; j < inputCount; ++j)
+            blockScale(scaled[j].data, inputs[j].data, gain);
+        run(outputs, scaled, inputCount, channels, path);
+    }
+
     // A dry block of a channel, delayed in place to meet the oversampled path; unchanged at 1x.
     void align(BlockBuffer& block, int channel);
 

@@ -27,8 +27,7 @@ Comp160DSP::Comp160DSP() : TableEffect(rows)
 
 void Comp160DSP::reset()
 {
-    for (TQdbx160* stage : {&stereo, &mid, &side})
-        stage->reset();
+    stages.forAll([&](TQdbx160& stage) { stage.reset(); });
     oversampler.reset();
     for (int c = 0; c < 2; ++c)
     {
@@ -43,9 +42,9 @@ void Comp160DSP::prepare(int inputs, int, float rate)
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
     const float workingRate = rate * static_cast<float>(oversampler.factor());
-    stereo.prepare(channels, -1, workingRate);
-    mid.prepare(1, -1, workingRate);
-    side.prepare(1, -1, workingRate);
+    stages.stereo.prepare(channels, -1, workingRate);
+    stages.mid.prepare(1, -1, workingRate);
+    stages.side.prepare(1, -1, workingRate);
     meters.setSampleRate(workingRate);
     for (int c = 0; c < 2; ++c)
         lowColour[c].sampleRate = highColour[c].sampleRate = workingRate;
@@ -79,17 +78,12 @@ void Comp160DSP::updateRevision()
     lowColour[1].copyCoefficientsFrom(lowColour[0]);
     highColour[1].copyCoefficientsFrom(highColour[0]);
     // The stages' own modes 1 to 3 belong to the unit revisions.
-    for (TQdbx160* stage : {&stereo, &mid, &side})
-        stage->setRevision(unitRevision + 1);
+    stages.forAll([&](TQdbx160& stage) { stage.setRevision(unitRevision + 1); });
 }
 
 void Comp160DSP::applyParameter(int index, float value, float n)
 {
-    auto both = [this](int row, float v)
-    {
-        stereo.setParameter(row, false, v);
-        mid.setParameter(row, false, v);
-    };
+    auto both = [this](int row, float v) { stages.forMain([row, v](TQdbx160& s) { s.setParameter(row, false, v); }); };
     // The compression control is the stage's ratio row by its position: 20^position.
     const float ratio = std::pow(20.0f, value);
     switch (index)
@@ -107,16 +101,16 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         both(TQdbx160::makeup, value);
         break;
     case sideThreshold:
-        side.setParameter(TQdbx160::threshold, false, value);
+        stages.side.setParameter(TQdbx160::threshold, false, value);
         break;
     case sideOvereasy:
-        side.setParameter(TQdbx160::overeasy, false, value);
+        stages.side.setParameter(TQdbx160::overeasy, false, value);
         break;
     case sideCompression:
-        side.setParameter(TQdbx160::compression, false, ratio);
+        stages.side.setParameter(TQdbx160::compression, false, ratio);
         break;
     case sideOutputGain:
-        side.setParameter(TQdbx160::makeup, false, value);
+        stages.side.setParameter(TQdbx160::makeup, false, value);
         break;
     case mode:
         if ((value > 0.5f) != midSide)
@@ -136,11 +130,11 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         break;
     case midSolo:
         solo.midSolo = value > 0.5f;
-        solo.applyTo(mid.makeupGain(), side.makeupGain());
+        solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
         break;
     case sideSolo:
         solo.sideSolo = value > 0.5f;
-        solo.applyTo(mid.makeupGain(), side.makeupGain());
+        solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
         break;
     case revision:
         unitRevision = std::clamp(static_cast<int>(value), 0, 2);
@@ -156,8 +150,7 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         harmonicsGain = n < 0.001f ? 0.02f : decibelsToGain(value);
         break;
     case lfSensitivity:
-        for (TQdbx160* stage : {&stereo, &mid, &side})
-            stage->setLfSensitivity(value);
+        stages.forAll([&](TQdbx160& stage) { stage.setLfSensitivity(value); });
         break;
     case oversampling:
         oversampler.setFactor(value >= 1.5f ? 4 : (value >= 0.5f ? 2 : 1));
@@ -182,8 +175,8 @@ void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, in
         meters.input[1].processMono(sideIn.signal().data);
         routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, sideScale);
         BlockBuffer w[2];
-        mid.process(&w[0], midIn.blocks, 1);
-        side.process(&w[1], sideIn.blocks, 1);
+        stages.mid.process(&w[0], midIn.blocks, 1);
+        stages.side.process(&w[1], sideIn.blocks, 1);
         const BlockBuffer* dryPaths[2] = {&midIn.signal(), &sideIn.signal()};
         for (int c = 0; c < 2; ++c)
         {
@@ -198,7 +191,7 @@ void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, in
     else
     {
         meters.measureInputs(inputs, channels);
-        stereo.process(outputs, inputs, sideChainCount);
+        stages.stereo.process(outputs, inputs, sideChainCount);
         for (int c = 0; c < channels; ++c)
         {
             lowColour[c].processInPlace(outputs[c].data);
@@ -216,47 +209,40 @@ void Comp160DSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int si
     const float in = masterIn.step();
     if (active == 0)
     {
-        for (int k = 0; k < channels; ++k)
-            meters.releaseBlock(k);
+        meters.releaseBlocks(channels);
         oversampler.bypassAligned(outputs, inputs, channels);
         return;
     }
 
     BlockBuffer scaled[OversamplingDriver::maxInputs];
-    const int inputCount = std::min(channels + sideChainCount, OversamplingDriver::maxInputs);
-    for (int j = 0; j < inputCount; ++j)
-        blockScale(scaled[j].data, inputs[j].data, in);
-    oversampler.run(outputs, scaled, inputCount, channels,
-                    [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
-                    { processCore(o, i, sideChainCount); });
+    oversampler.runScaled(outputs, inputs, scaled, channels, sideChainCount, in,
+                          [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
+                          { processCore(o, i, sideChainCount); });
 }
 
 float Comp160DSP::getMeter(int index)
 {
     const bool ms = midSideActive();
-    TQdbx160& main = ms ? mid : stereo;
+    TQdbx160& main = ms ? stages.mid : stages.stereo;
     switch (index)
     {
     case 0:
         return main.getMeter(0);
     case 1:
-        return ms ? side.getMeter(0) : 0.0f;
+        return ms ? stages.side.getMeter(0) : 0.0f;
     case 2:
-        return ms ? levelDb(meters.input[0].output) : largerLevelDb(meters.input[0], meters.input[1], channels);
     case 3:
-        return ms ? levelDb(meters.input[1].output) : 0.0f;
     case 4:
-        return ms ? levelDb(meters.output[0].output) : largerLevelDb(meters.output[0], meters.output[1], channels);
     case 5:
-        return ms ? levelDb(meters.output[1].output) : 0.0f;
+        return meters.levelReading(index, ms, channels);
     case 6:
         return main.isAboveThreshold() ? 0.0f : 1.0f;
     case 7:
         return main.isAboveThreshold() ? 1.0f : 0.0f;
     case 8:
-        return side.isAboveThreshold() ? 0.0f : 1.0f;
+        return stages.side.isAboveThreshold() ? 0.0f : 1.0f;
     case 9:
-        return side.isAboveThreshold() ? 1.0f : 0.0f;
+        return stages.side.isAboveThreshold() ? 1.0f : 0.0f;
     default:
         return 0.0f;
     }

@@ -7,6 +7,7 @@
 #include "models/common/MeterBank.h"
 #include "models/common/OversamplingDriver.h"
 #include "models/common/SoloGates.h"
+#include "models/common/StageTrio.h"
 #include "models/dynamics/TQdbx160.h"
 
 #include <array>
@@ -88,7 +89,7 @@ private:
     int channels = 2;
     float sampleRate = 44100.0f;
     bool midSide = false;
-    TQdbx160 stereo, mid, side;
+    StageTrio<TQdbx160> stages;
     MeterBank meters;
     SmoothedGain parallelMix; // starts dry
     SmoothedGain masterIn;

@@ -207,8 +207,7 @@ void DynamicsLA2AChannel::processCell(BlockBuffer* outputs, const BlockBuffer* i
 
 DynamicsLA2A::DynamicsLA2A() : TableEffect(rows)
 {
-    for (DynamicsLA2AChannel* channel : {&stereo, &mid, &side})
-        channel->init();
+    stages.forAll([&](DynamicsLA2AChannel& channel) { channel.init(); });
     meters.init();
     setAtOnce(inputLevel, 1.0f);
     setAtOnce(parallelMix, 0.0f);
@@ -221,8 +220,7 @@ DynamicsLA2A::DynamicsLA2A() : TableEffect(rows)
 
 void DynamicsLA2A::reset()
 {
-    for (DynamicsLA2AChannel* channel : {&stereo, &mid, &side})
-        channel->reset();
+    stages.forAll([&](DynamicsLA2AChannel& channel) { channel.reset(); });
     oversampler.reset();
 }
 
@@ -231,26 +229,21 @@ void DynamicsLA2A::prepare(int inputs, int, float rate)
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
     const float workingRate = rate * static_cast<float>(oversampler.factor());
-    stereo.prepare(channels, workingRate);
-    mid.prepare(1, workingRate);
-    side.prepare(1, workingRate);
+    stages.stereo.prepare(channels, workingRate);
+    stages.mid.prepare(1, workingRate);
+    stages.side.prepare(1, workingRate);
     meters.setSampleRate(workingRate);
 }
 
 void DynamicsLA2A::applyParameter(int index, float value, float n)
 {
-    auto both = [this](auto&& action)
-    {
-        action(stereo);
-        action(mid);
-    };
     switch (index)
     {
     case gain:
-        both([n](DynamicsLA2AChannel& c) { c.gain.setTargetLinear(gainLaw(n)); });
+        stages.forMain([n](DynamicsLA2AChannel& c) { c.gain.setTargetLinear(gainLaw(n)); });
         break;
     case peakReduction:
-        both(
+        stages.forMain(
             [n](DynamicsLA2AChannel& c)
             {
                 c.peakReduction.setTargetDb(34.0f * n);
@@ -258,21 +251,20 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
             });
         break;
     case compLimit:
-        both([value](DynamicsLA2AChannel& c) { c.limit = static_cast<int>(value); });
+        stages.forMain([value](DynamicsLA2AChannel& c) { c.limit = static_cast<int>(value); });
         break;
     case sideGain:
-        side.gain.setTargetLinear(gainLaw(n));
+        stages.side.gain.setTargetLinear(gainLaw(n));
         break;
     case sidePeakReduction:
-        side.peakReduction.setTargetDb(34.0f * n);
-        side.peakReductionPosition = n;
+        stages.side.peakReduction.setTargetDb(34.0f * n);
+        stages.side.peakReductionPosition = n;
         break;
     case sideCompLimit:
-        side.limit = static_cast<int>(value);
+        stages.side.limit = static_cast<int>(value);
         break;
     case model:
-        for (DynamicsLA2AChannel* channel : {&stereo, &mid, &side})
-            channel->setModel(static_cast<int>(value));
+        stages.forAll([&](DynamicsLA2AChannel& channel) { channel.setModel(static_cast<int>(value)); });
         break;
     case inLevel:
         setAtOnce(inputLevel, decibelsToGain(value));
@@ -281,8 +273,7 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         midSide = value > 0.5f;
         break;
     case sideChain:
-        for (DynamicsLA2AChannel* channel : {&stereo, &mid, &side})
-            channel->setSideChain(n);
+        stages.forAll([&](DynamicsLA2AChannel& channel) { channel.setSideChain(n); });
         break;
     case parallel:
         setAtOnce(parallelMix, n);
@@ -299,27 +290,28 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
     case harmonics:
     {
         const float h = n < 0.001f ? 0.02f : decibelsToGain(value);
-        mid.harmonicsGain = side.harmonicsGain = h;
+        stages.mid.harmonicsGain = stages.side.harmonicsGain = h;
         break;
     }
     case midSolo:
         solo.midSolo = value > 0.5f;
-        solo.applyTo(mid.gain, side.gain);
+        solo.applyTo(stages.mid.gain, stages.side.gain);
         break;
     case sideSolo:
         solo.sideSolo = value > 0.5f;
-        solo.applyTo(mid.gain, side.gain);
+        solo.applyTo(stages.mid.gain, stages.side.gain);
         break;
     case oversampling:
         oversampler.setFactor(value >= 1.5f ? 4 : (value >= 0.5f ? 2 : 1));
         prepare(channels, channels, sampleRate);
         break;
     case timeConstantModifier:
-        for (DynamicsLA2AChannel* channel : {&stereo, &mid, &side})
-        {
-            channel->timeScale = std::pow(2.0f, 2.0f * value);
-            channel->updateTimes();
-        }
+        stages.forAll(
+            [value](DynamicsLA2AChannel& channel)
+            {
+                channel.timeScale = std::pow(2.0f, 2.0f * value);
+                channel.updateTimes();
+            });
         break;
     default:
         break;
@@ -331,11 +323,11 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
     // Input channel 1 always passes the mid channel's tube, channel 2 the side channel's.
     BlockBuffer x[4];
     x[0] = inputs[0];
-    mid.processTube(x[0]);
+    stages.mid.processTube(x[0]);
     if (channels == 2)
     {
         x[1] = inputs[1];
-        side.processTube(x[1]);
+        stages.side.processTube(x[1]);
     }
 
     if (midSideActive())
@@ -346,8 +338,8 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
         meters.input[1].processMono(sideIn.signal().data);
         routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, sideScale);
         BlockBuffer w1, w2;
-        mid.processCell(&w1, midIn.blocks, 1);
-        side.processCell(&w2, sideIn.blocks, 1);
+        stages.mid.processCell(&w1, midIn.blocks, 1);
+        stages.side.processCell(&w2, sideIn.blocks, 1);
         blockScaleInPlace(w2.data, 0.25f);
         meters.output[0].processMono(w1.data);
         meters.output[1].processMono(w2.data);
@@ -358,7 +350,7 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
     for (int j = 0; j < sideChainCount && j < 2; ++j)
         x[channels + j] = inputs[channels + j];
     meters.measureInputs(x, channels);
-    stereo.processCell(outputs, x, sideChainCount);
+    stages.stereo.processCell(outputs, x, sideChainCount);
     meters.measureOutputs(outputs, channels);
 }
 
@@ -370,20 +362,15 @@ void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
 
     if (active == 0)
     {
-        for (int k = 0; k < channels; ++k)
-            meters.releaseBlock(k);
+        meters.releaseBlocks(channels);
         oversampler.bypassAligned(outputs, inputs, channels);
         return;
     }
 
     BlockBuffer scaled[OversamplingDriver::maxInputs];
-    const int inputCount = std::min(channels + sideChainCount, OversamplingDriver::maxInputs);
-    for (int j = 0; j < inputCount; ++j)
-        blockScale(scaled[j].data, inputs[j].data, in);
-
-    oversampler.run(outputs, scaled, inputCount, channels,
-                    [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
-                    { processCore(o, i, sideChainCount); });
+    oversampler.runScaled(outputs, inputs, scaled, channels, sideChainCount, in,
+                          [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
+                          { processCore(o, i, sideChainCount); });
 
     for (int k = 0; k < channels; ++k)
     {
@@ -405,21 +392,18 @@ float DynamicsLA2A::getMeter(int index)
     switch (index)
     {
     case 0:
-        return readFallingDb(ms ? mid.gainReductionDb : stereo.gainReductionDb);
+        return readFallingDb(ms ? stages.mid.gainReductionDb : stages.stereo.gainReductionDb);
     case 1:
-        return ms ? readFallingDb(side.gainReductionDb) : 0.0f;
+        return ms ? readFallingDb(stages.side.gainReductionDb) : 0.0f;
     case 2:
-        return ms ? levelDb(meters.input[0].output) : largerLevelDb(meters.input[0], meters.input[1], channels);
     case 3:
-        return ms ? levelDb(meters.input[1].output) : 0.0f;
     case 4:
-        return ms ? levelDb(meters.output[0].output) : largerLevelDb(meters.output[0], meters.output[1], channels);
     case 5:
-        return ms ? levelDb(meters.output[1].output) : 0.0f;
+        return meters.levelReading(index, ms, channels);
     case 6:
-        return readHarmonicDb(mid);
+        return readHarmonicDb(stages.mid);
     case 7:
-        return readHarmonicDb(side);
+        return readHarmonicDb(stages.side);
     default:
         return 0.0f;
     }

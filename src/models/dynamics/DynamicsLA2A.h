@@ -8,6 +8,7 @@
 #include "models/common/MeterBank.h"
 #include "models/common/OversamplingDriver.h"
 #include "models/common/SoloGates.h"
+#include "models/common/StageTrio.h"
 
 #include <array>
 
@@ -128,7 +129,7 @@ private:
     int channels = 2;
     float sampleRate = 44100.0f;
     bool midSide = false;
-    DynamicsLA2AChannel stereo, mid, side;
+    StageTrio<DynamicsLA2AChannel> stages;
     MeterBank meters;
     SmoothedGain inputLevel;
     // Both start at 0: the model is silent until "Output" is set.

@@ -225,8 +225,7 @@ void DynamicsSSL4000Channel::process(BlockBuffer* outputs, const BlockBuffer* in
 
 DynamicsSSL4000::DynamicsSSL4000() : TableEffect(rows)
 {
-    for (DynamicsSSL4000Channel* channel : {&stereo, &mid, &side})
-        channel->init();
+    stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.init(); });
     meters.init();
     parallelMix.setTargetLinear(0.0f);
     outputGain.setTargetLinear(0.0f);
@@ -236,69 +235,61 @@ DynamicsSSL4000::DynamicsSSL4000() : TableEffect(rows)
 
 void DynamicsSSL4000::reset()
 {
-    for (DynamicsSSL4000Channel* channel : {&stereo, &mid, &side})
-        channel->reset();
+    stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.reset(); });
 }
 
 void DynamicsSSL4000::prepare(int inputs, int, float rate)
 {
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
-    stereo.prepare(channels, rate);
-    mid.prepare(1, rate);
-    side.prepare(1, rate);
+    stages.stereo.prepare(channels, rate);
+    stages.mid.prepare(1, rate);
+    stages.side.prepare(1, rate);
 }
 
 void DynamicsSSL4000::applyParameter(int index, float value, float n)
 {
-    auto both = [this](auto&& action)
-    {
-        action(stereo);
-        action(mid);
-    };
     switch (index)
     {
     case threshold:
-        both([n](DynamicsSSL4000Channel& c) { c.setThreshold(n); });
+        stages.forMain([n](DynamicsSSL4000Channel& c) { c.setThreshold(n); });
         break;
     case attack:
-        both([n](DynamicsSSL4000Channel& c) { c.setAttack(n); });
+        stages.forMain([n](DynamicsSSL4000Channel& c) { c.setAttack(n); });
         break;
     case ratio:
-        both([n](DynamicsSSL4000Channel& c) { c.setRatio(n); });
+        stages.forMain([n](DynamicsSSL4000Channel& c) { c.setRatio(n); });
         break;
     case release:
-        both([n](DynamicsSSL4000Channel& c) { c.setRelease(n); });
+        stages.forMain([n](DynamicsSSL4000Channel& c) { c.setRelease(n); });
         break;
     case makeUp:
-        both([value](DynamicsSSL4000Channel& c) { c.makeUp.setTargetDb(value); });
+        stages.forMain([value](DynamicsSSL4000Channel& c) { c.makeUp.setTargetDb(value); });
         break;
     case sideThreshold:
-        side.setThreshold(n);
+        stages.side.setThreshold(n);
         break;
     case sideAttack:
-        side.setAttack(n);
+        stages.side.setAttack(n);
         break;
     case sideRatio:
-        side.setRatio(n);
+        stages.side.setRatio(n);
         break;
     case sideRelease:
-        side.setRelease(n);
+        stages.side.setRelease(n);
         break;
     case sideMakeUp:
-        side.makeUp.setTargetDb(value);
+        stages.side.makeUp.setTargetDb(value);
         break;
     case gain:
-        for (DynamicsSSL4000Channel* channel : {&stereo, &mid, &side})
-            channel->gain.setTargetDb(value);
+        stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gain.setTargetDb(value); });
         meters.input[0].gain = meters.input[1].gain = std::pow(10.0f, value / 20.0f);
         break;
     case mode:
         midSide = value > 0.5f;
         break;
     case sideChain:
-        for (DynamicsSSL4000Channel* channel : {&stereo, &mid, &side})
-            channel->setSideChain(value);
+        stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.setSideChain(value); });
         break;
     case parallel:
         setAtOnce(parallelMix, n);
@@ -313,16 +304,15 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
         meters.setFullScaleDb(value);
         break;
     case gainReductionFullScale:
-        for (DynamicsSSL4000Channel* channel : {&stereo, &mid, &side})
-            channel->gainReductionFullScale = -value;
+        stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gainReductionFullScale = -value; });
         break;
     case midSolo:
         solo.midSolo = value > 0.5f;
-        solo.applyTo(mid.makeUp, side.makeUp);
+        solo.applyTo(stages.mid.makeUp, stages.side.makeUp);
         break;
     case sideSolo:
         solo.sideSolo = value > 0.5f;
-        solo.applyTo(mid.makeUp, side.makeUp);
+        solo.applyTo(stages.mid.makeUp, stages.side.makeUp);
         break;
     default:
         break;
@@ -352,8 +342,8 @@ void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* in
     if (active != 0)
     {
         routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, 1.0f);
-        mid.process(&w1, midIn.blocks, 1);
-        side.process(&w2, sideIn.blocks, 1);
+        stages.mid.process(&w1, midIn.blocks, 1);
+        stages.side.process(&w2, sideIn.blocks, 1);
         blockScaleInPlace(w1.data, wet);
         blockScaleInPlace(w2.data, wet);
         blockMultiplyAdd(w1.data, midIn.signal().data, dry);
@@ -377,7 +367,7 @@ void DynamicsSSL4000::processStereo(BlockBuffer* outputs, const BlockBuffer* inp
     meters.measureInputs(inputs, channels);
     if (active != 0)
     {
-        stereo.process(outputs, inputs, sideChainCount);
+        stages.stereo.process(outputs, inputs, sideChainCount);
         for (int c = 0; c < channels; ++c)
         {
             blockScaleInPlace(outputs[c].data, wet);
@@ -398,17 +388,14 @@ float DynamicsSSL4000::getMeter(int index)
     switch (index)
     {
     case 0:
-        return readFallingDb(ms ? mid.gainReductionDb : stereo.gainReductionDb);
+        return readFallingDb(ms ? stages.mid.gainReductionDb : stages.stereo.gainReductionDb);
     case 1:
-        return ms ? readFallingDb(side.gainReductionDb) : 0.0f;
+        return ms ? readFallingDb(stages.side.gainReductionDb) : 0.0f;
     case 2:
-        return ms ? levelDb(meters.input[0].output) : largerLevelDb(meters.input[0], meters.input[1], channels);
     case 3:
-        return ms ? levelDb(meters.input[1].output) : 0.0f;
     case 4:
-        return ms ? levelDb(meters.output[0].output) : largerLevelDb(meters.output[0], meters.output[1], channels);
     case 5:
-        return ms ? levelDb(meters.output[1].output) : 0.0f;
+        return meters.levelReading(index, ms, channels);
     default:
         return 0.0f;
     }

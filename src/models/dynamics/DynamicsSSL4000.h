@@ -6,6 +6,7 @@
 #include "dsp/filters/OnePoleSection.h"
 #include "models/common/MeterBank.h"
 #include "models/common/SoloGates.h"
+#include "models/common/StageTrio.h"
 
 #include <array>
 
@@ -126,7 +127,7 @@ private:
     int channels = 2;
     float sampleRate = 44100.0f;
     bool midSide = false;
-    DynamicsSSL4000Channel stereo, mid, side;
+    StageTrio<DynamicsSSL4000Channel> stages;
     MeterBank meters;
     // Both start at 0: the model is silent until its parameters are set.
     SmoothedGain parallelMix;

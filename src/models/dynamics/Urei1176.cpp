@@ -196,8 +196,7 @@ float Urei1176Stage::readGainReductionDb()
 
 Urei1176::Urei1176() : TableEffect(rows)
 {
-    for (Urei1176Stage* stage : {&stereo, &mid, &side})
-        stage->init();
+    stages.forAll([&](Urei1176Stage& stage) { stage.init(); });
     meters.init();
     setAtOnce(parallelMix, 0.0f);
     oversampler.setFactor(2);
@@ -208,8 +207,7 @@ Urei1176::Urei1176() : TableEffect(rows)
 
 void Urei1176::reset()
 {
-    for (Urei1176Stage* stage : {&stereo, &mid, &side})
-        stage->reset();
+    stages.forAll([&](Urei1176Stage& stage) { stage.reset(); });
     oversampler.reset();
 }
 
@@ -218,31 +216,20 @@ void Urei1176::prepare(int inputs, int, float rate)
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
     const float workingRate = rate * static_cast<float>(oversampler.factor());
-    stereo.prepare(channels, workingRate);
-    mid.prepare(1, workingRate);
-    side.prepare(1, workingRate);
+    stages.stereo.prepare(channels, workingRate);
+    stages.mid.prepare(1, workingRate);
+    stages.side.prepare(1, workingRate);
     meters.setSampleRate(workingRate);
 }
 
 void Urei1176::applyParameter(int index, float value, float n)
 {
-    auto both = [this](auto&& action)
-    {
-        action(stereo);
-        action(mid);
-    };
-    auto all = [this](auto&& action)
-    {
-        action(stereo);
-        action(mid);
-        action(side);
-    };
     switch (index)
     {
     case input:
     {
         const float level = std::max(value, lowestInputDb) + inputReferenceDb;
-        both([level](Urei1176Stage& s) { s.setInputDb(level); });
+        stages.forMain([level](Urei1176Stage& s) { s.setInputDb(level); });
         meters.input[0].gain = decibelsToGain(level - 2.0f);
         break;
     }
@@ -250,20 +237,20 @@ void Urei1176::applyParameter(int index, float value, float n)
     {
         // The side stage runs 6 dB hotter than its knob, and 6 dB lower at its output.
         const float level = std::max(value, lowestInputDb) + inputReferenceDb;
-        side.setInputDb(level + 6.0f);
+        stages.side.setInputDb(level + 6.0f);
         meters.input[1].gain = decibelsToGain(level - 2.0f);
         break;
     }
     case output:
-        both([value](Urei1176Stage& s) { s.setOutputDb(value); });
+        stages.forMain([value](Urei1176Stage& s) { s.setOutputDb(value); });
         dryOutput = decibelsToGain(value);
         break;
     case sideOutput:
-        side.setOutputDb(value - 6.0f);
+        stages.side.setOutputDb(value - 6.0f);
         drySideOutput = decibelsToGain(value);
         break;
     case attack:
-        both(
+        stages.forMain(
             [n](Urei1176Stage& s)
             {
                 s.attack = n;
@@ -271,7 +258,7 @@ void Urei1176::applyParameter(int index, float value, float n)
             });
         break;
     case release:
-        both(
+        stages.forMain(
             [n](Urei1176Stage& s)
             {
                 s.release = n;
@@ -279,7 +266,7 @@ void Urei1176::applyParameter(int index, float value, float n)
             });
         break;
     case ratio:
-        both(
+        stages.forMain(
             [value](Urei1176Stage& s)
             {
                 s.ratioIndex = static_cast<int>(value);
@@ -287,19 +274,19 @@ void Urei1176::applyParameter(int index, float value, float n)
             });
         break;
     case sideAttack:
-        side.attack = n;
-        side.update();
+        stages.side.attack = n;
+        stages.side.update();
         break;
     case sideRelease:
-        side.release = n;
-        side.update();
+        stages.side.release = n;
+        stages.side.update();
         break;
     case sideRatio:
-        side.ratioIndex = static_cast<int>(value);
-        side.update();
+        stages.side.ratioIndex = static_cast<int>(value);
+        stages.side.update();
         break;
     case revision:
-        all(
+        stages.forAll(
             [value](Urei1176Stage& s)
             {
                 s.revision = static_cast<int>(value);
@@ -324,11 +311,11 @@ void Urei1176::applyParameter(int index, float value, float n)
         break;
     case midSolo:
         solo.midSolo = value > 0.5f;
-        solo.applyTo(mid.outputGain, side.outputGain);
+        solo.applyTo(stages.mid.outputGain, stages.side.outputGain);
         break;
     case sideSolo:
         solo.sideSolo = value > 0.5f;
-        solo.applyTo(mid.outputGain, side.outputGain);
+        solo.applyTo(stages.mid.outputGain, stages.side.outputGain);
         break;
     case masterInLevel:
         masterIn.setTargetDb(value);
@@ -339,11 +326,11 @@ void Urei1176::applyParameter(int index, float value, float n)
     case harmonics:
     {
         const float h = n < 0.001f ? 0.001f : decibelsToGain(0.7f * value);
-        all([h](Urei1176Stage& s) { s.setHarmonicsGain(h); });
+        stages.forAll([h](Urei1176Stage& s) { s.setHarmonicsGain(h); });
         break;
     }
     case lfSensitivity:
-        all([value](Urei1176Stage& s) { s.setLfSensitivity(value); });
+        stages.forAll([value](Urei1176Stage& s) { s.setLfSensitivity(value); });
         break;
     case oversampling:
     {
@@ -375,8 +362,8 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
         meters.input[1].processMono(sideIn.signal().data);
         routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, sideScale);
         BlockBuffer w[2];
-        mid.process(&w[0], midIn.blocks, 1);
-        side.process(&w[1], sideIn.blocks, 1);
+        stages.mid.process(&w[0], midIn.blocks, 1);
+        stages.side.process(&w[1], sideIn.blocks, 1);
         const float f2 = outLevelAfterMix ? 1.0f : drySideOutput;
         blockScaleInPlace(w[0].data, wet * mo);
         blockScaleInPlace(w[1].data, wet * mo);
@@ -388,7 +375,7 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     }
 
     meters.measureInputs(inputs, channels);
-    stereo.process(outputs, inputs, sideChainCount);
+    stages.stereo.process(outputs, inputs, sideChainCount);
     for (int c = 0; c < channels; ++c)
     {
         blockScaleInPlace(outputs[c].data, wet * mo);
@@ -402,43 +389,36 @@ void Urei1176::process(BlockBuffer* outputs, const BlockBuffer* inputs, int side
     const float mi = masterIn.step();
     if (active == 0)
     {
-        for (int k = 0; k < channels; ++k)
-            meters.releaseBlock(k);
+        meters.releaseBlocks(channels);
         oversampler.bypassAligned(outputs, inputs, channels);
         return;
     }
 
     BlockBuffer scaled[OversamplingDriver::maxInputs];
-    const int inputCount = std::min(channels + sideChainCount, OversamplingDriver::maxInputs);
-    for (int j = 0; j < inputCount; ++j)
-        blockScale(scaled[j].data, inputs[j].data, mi);
-    oversampler.run(outputs, scaled, inputCount, channels,
-                    [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
-                    { processCore(o, i, sideChainCount); });
+    oversampler.runScaled(outputs, inputs, scaled, channels, sideChainCount, mi,
+                          [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
+                          { processCore(o, i, sideChainCount); });
 }
 
 float Urei1176::getMeter(int index)
 {
     const bool ms = midSideActive();
-    Urei1176Stage& main = ms ? mid : stereo;
+    Urei1176Stage& main = ms ? stages.mid : stages.stereo;
     switch (index)
     {
     case 0:
         return main.readGainReductionDb();
     case 1:
-        return ms ? side.readGainReductionDb() : 0.0f;
+        return ms ? stages.side.readGainReductionDb() : 0.0f;
     case 2:
-        return ms ? levelDb(meters.input[0].output) : largerLevelDb(meters.input[0], meters.input[1], channels);
     case 3:
-        return ms ? levelDb(meters.input[1].output) : 0.0f;
     case 4:
-        return ms ? levelDb(meters.output[0].output) : largerLevelDb(meters.output[0], meters.output[1], channels);
     case 5:
-        return ms ? levelDb(meters.output[1].output) : 0.0f;
+        return meters.levelReading(index, ms, channels);
     case 6:
         return main.readOutputStageDb();
     case 7:
-        return ms ? side.readOutputStageDb() : 0.0f;
+        return ms ? stages.side.readOutputStageDb() : 0.0f;
     default:
         return 0.0f;
     }

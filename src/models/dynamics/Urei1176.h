@@ -7,6 +7,7 @@
 #include "models/common/MeterBank.h"
 #include "models/common/OversamplingDriver.h"
 #include "models/common/SoloGates.h"
+#include "models/common/StageTrio.h"
 
 #include <array>
 
@@ -131,7 +132,7 @@ private:
     int channels = 2;
     float sampleRate = 44100.0f;
     bool midSide = false;
-    Urei1176Stage stereo, mid, side;
+    StageTrio<Urei1176Stage> stages;
     MeterBank meters;
     SmoothedGain parallelMix; // the wet fraction; starts dry
     SmoothedGain masterIn;

@@ -131,6 +131,52 @@ TEST(MatchedDesign, BelowAHundredthOfADecibelTheShelfAndBellAreTheIdentity)
     }
 }
 
+// At 1 kHz and 96 kHz the bilinear warping is negligible, so the sections show their prototypes' magnitudes,
+// worked out by hand at s = j w for the corner w. The shelf's q values swap roles between boost and cut; the
+// section's own rate field is left wrong, as the designs take the rate they are given.
+TEST(MatchedDesign, TheShelfAndBellBuildTheirPrototypes)
+{
+    constexpr double rate = 96000.0;
+    constexpr double hz = 1000.0;
+    const auto db = [](double gain) { return 20.0 * std::log10(gain); };
+
+    // Shelves of +-12 dB with q1 0.5 and q2 2; bells of +-9 dB with q 0.7, also seen an octave up (s = j 2 w).
+    const double a = std::pow(10.0, 12.0 / 40.0);
+    const double c = std::pow(10.0, -12.0 / 40.0);
+    const double g = std::pow(10.0, 9.0 / 20.0);
+    const double bellOctaveDb = db(std::hypot(-3.0, 2.0 * g / 0.7) / std::hypot(-3.0, 2.0 / 0.7));
+    struct Case
+    {
+        const char* name;
+        bool shelf;
+        float gainDb;
+        double atHz;
+        double expectedDb;
+    };
+    const Case cases[]{
+        {"shelf boost, low", true, 12.0f, 20.0, 0.0},
+        {"shelf boost, corner", true, 12.0f, hz, db(2.0 * std::hypot(1.0 - a * a, a / 0.5))},
+        {"shelf boost, high", true, 12.0f, 40000.0, 12.0},
+        {"shelf cut, corner", true, -12.0f, hz, db(c * c / 2.0 / std::hypot(c * c - 1.0, c / 0.5))},
+        {"shelf cut, high", true, -12.0f, 40000.0, -12.0},
+        {"bell boost, centre", false, 9.0f, hz, 9.0},
+        {"bell boost, octave up", false, 9.0f, 2.0 * hz, bellOctaveDb},
+        {"bell cut, centre", false, -9.0f, hz, -9.0},
+        {"bell cut, octave up", false, -9.0f, 2.0 * hz, -bellOctaveDb},
+    };
+    for (const auto& [name, shelf, gainDb, atHz, expectedDb] : cases)
+    {
+        BiquadSection section;
+        section.sampleRate = 44100.0f;
+        if (shelf)
+            section.setHighShelfMatched(static_cast<float>(rate), gainDb, static_cast<float>(hz), 0.5f, 2.0f);
+        else
+            section.setPeakMatched(static_cast<float>(rate), gainDb, static_cast<float>(hz), 0.7f);
+        EXPECT_NEAR(sectionDecibels(section, atHz, rate), expectedDb, 0.05) << name;
+        EXPECT_EQ(section.sampleRate, 44100.0f) << name;
+    }
+}
+
 TEST(MatchedDesign, AZeroNumeratorSkipsTheCorrection)
 {
     const double rate = 44100.0;
@@ -433,6 +479,11 @@ TEST(ThirdOrderDesign, TheSectionsTogetherFollowThePrototype)
          polynomial({2000.0f, 1.0f}), polynomial({6.0e7f, 17000.0f, 1.0f})},
         {"scaled factors", polynomial({30.0f, 3.0f}), polynomial({2.0f}), polynomial({4000.0f, 2.0f}),
          polynomial({8.0e7f, 6000.0f, 1.0f})},
+        // The complex pair in slots 0 and 1 leaves the real root in slot 2, on both sides.
+        {"complex factors first", polynomial({4.0e6f, 400.0f, 1.0f}), polynomial({700.0f, 1.0f}),
+         polynomial({8.1e7f, 5400.0f, 1.0f}), polynomial({3000.0f, 1.0f})},
+        {"two real zeros from two factors", polynomial({100.0f, 1.0f}), polynomial({500.0f, 1.0f}),
+         thirdOrderDenominator, one},
     };
 
     const double rate = 192000.0;

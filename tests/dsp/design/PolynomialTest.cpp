@@ -36,6 +36,8 @@ TEST(PolynomialRoots, ClosedFormsAndNewtonGiveTheRootsInSlotOrder)
         {"(x + 30)(x^2 + 1)", {30, 1, 30, 1}, {-30, 0, 0}, {0, 1, -1}},
         // Newton does not reach the root at -1 from -30 in ten steps; the closed form puts the pair at A - B < 0.
         {"(x + 1)(x^2 + 2)", {2, 2, 1, 1}, {-1, 0, 0}, {0, -1.41421356, 1.41421356}},
+        // With R below zero the cube root keeps its sign, and A - B > 0 puts the positive imaginary part first.
+        {"(x - 1)(x^2 + 2)", {-2, 2, -1, 1}, {1, 0, 0}, {0, 1.41421356, -1.41421356}},
         {"2 (x + 20)(x + 1)(x + 0.5)", {20, 61, 43, 2}, {-20, -0.5, -1}, {0, 0, 0}},
     };
 

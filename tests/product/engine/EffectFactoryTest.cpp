@@ -6,7 +6,7 @@
 namespace
 {
 
-TEST(EffectFactory, KnowsTheProcessorAndNothingElseYet)
+TEST(EffectFactory, BuildsTheProcessorAndRefusesIdsWithoutAModel)
 {
     const auto model = createEffectModel(420);
     ASSERT_NE(model, nullptr);

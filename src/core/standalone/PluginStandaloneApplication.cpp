@@ -1,0 +1,69 @@
+#include "core/standalone/PluginStandaloneApplication.h"
+
+#include "core/platform/DesktopSession.h"
+#include "ProductInfo.h"
+
+#include <iostream>
+
+namespace qx
+{
+
+PluginStandaloneApplication::PluginStandaloneApplication() = default;
+
+PluginStandaloneApplication::~PluginStandaloneApplication()
+{
+    window.reset();
+    quitSignals.reset();
+}
+
+const juce::String PluginStandaloneApplication::getApplicationName()
+{
+    return qor::build::productName;
+}
+
+const juce::String PluginStandaloneApplication::getApplicationVersion()
+{
+    return qor::build::productVersion;
+}
+
+bool PluginStandaloneApplication::moreThanOneInstanceAllowed()
+{
+    // Answered true so that JUCE skips its own lock file, which another user's earlier run would leave unlockable;
+    // the machine-wide lock of `runStandaloneApplication` keeps the program to one instance.
+    return true;
+}
+
+void PluginStandaloneApplication::initialise(const juce::String&)
+{
+    // After JUCE's start-up, which installs a Ctrl-C handler of its own.
+    quitSignals = std::make_unique<platform::QuitSignals>([] { juce::JUCEApplicationBase::quit(); });
+
+    const auto held = platform::getHeldModifiers();
+    window.reset();
+    window = std::make_unique<PluginStandaloneWindow>(qor::build::productName, juce::Colour(0xffadd8e6),
+                                                      PluginStandaloneWindow::StartupKeys{held.alt, held.shift});
+    if (window->getProcessor() != nullptr)
+        window->setVisible(true);
+}
+
+juce::JUCEApplicationBase* createStandaloneApplication()
+{
+    return new PluginStandaloneApplication();
+}
+
+int runStandaloneApplication(int argc, char* argv[])
+{
+    if (!platform::canOpenDisplay())
+    {
+        std::cerr << qor::build::productName << ": no display to open a window on (is DISPLAY set?)" << std::endl;
+        return 1;
+    }
+    const platform::SingleInstanceLock instance(juce::String(qor::build::companyName) + " " + qor::build::productName);
+    if (!instance.isHeld())
+        return 0;
+
+    juce::JUCEApplicationBase::createInstance = &createStandaloneApplication;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+}
+
+} // namespace qx

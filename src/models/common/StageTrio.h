@@ -1,0 +1,30 @@
+#pragma once
+
+// The three processors of a model that runs either linked stereo or mid and side apart: the stereo one has the
+// model's channels, the mid and the side one each. The main controls set the stereo and the mid processor alike;
+// the side has its own.
+template <typename Stage>
+struct StageTrio
+{
+    Stage stereo;
+    Stage mid;
+    Stage side;
+
+    template <typename Action>
+    void forMain(Action action)
+    {
+        action(stereo);
+        action(mid);
+    }
+
+    template <typename Action>
+    void forAll(Action action)
+    {
+        action(stereo);
+        action(mid);
+        action(side);
+    }
+
+    // The processor that the first gain-reduction read-out follows.
+    Stage& main(bool midSide) { return midSide ? mid : stereo; }
+};

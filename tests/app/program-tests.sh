@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# Tests of the running program under a virtual display with a window manager:
+#   program-tests.sh SCENARIO BUILD_DIR
+# Every run of the program holds the machine's GUI lock, since only one instance may run at a time. Each scenario
+# works in its own temporary homes and never touches the real one.
+set -euo pipefail
+
+scenario=$1
+build=$(cd "$2" && pwd)
+program="$build/bin/qor-plix"
+tool="$build/bin/qor_app_test_tool"
+product_path="Tarnwick/Qor PLIX"
+
+exec 9>/tmp/qor-plix-gui.lock
+flock 9
+
+root=$(mktemp -d /tmp/qor-app-test.XXXXXX)
+chmod 755 "$root"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$root"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The display and the window manager keep their own home, so that only the program writes to the test home.
+start_display() {
+    mkdir -p "$root/display-home"
+    exec 8< <(Xvfb -displayfd 1 -ac -nolisten tcp -screen 0 1280x800x24 2>/dev/null)
+    pids+=($!)
+    read -r -t 10 number <&8 || fail "Xvfb did not start"
+    export DISPLAY=":$number"
+    HOME="$root/display-home" openbox >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 0.5
+}
+
+new_home() {
+    local home="$root/$1"
+    mkdir -p "$home"
+    echo "$home"
+}
+
+user_folder() {
+    echo "$1/.local/share/$product_path"
+}
+
+# Starts the program for a home and waits for its window; the pid is in $app.
+start_program() {
+    local home=$1
+    shift
+    env -u XDG_DATA_HOME HOME="$home" "$@" "${launch[@]:-$program}" >"$root/program.log" 2>&1 &
+    app=$!
+    pids+=($app)
+    for _ in $(seq 1 100); do
+        if xdotool search --name "^Qor PLIX$" >/dev/null 2>&1; then
+            return 0
+        fi
+        kill -0 "$app" 2>/dev/null || fail "the program ended before showing its window: $(cat "$root/program.log")"
+        sleep 0.1
+    done
+    fail "no window within 10 s"
+}
+
+# Asks the program to quit as a logout (SIGTERM, SIGHUP) or Ctrl-C would, and expects a clean exit.
+stop_program() {
+    local signal=${1:-TERM}
+    kill -"$signal" "$app"
+    local status=0
+    wait "$app" || status=$?
+    [[ $status -eq 0 ]] || fail "exit status $status after SIG$signal"
+    for _ in $(seq 1 50); do
+        xdotool search --name "^Qor PLIX$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+}
+
+saved_state() {
+    "$tool" decode-state "$(user_folder "$1")/standalone.xml"
+}
+
+# A processor state with a changed parameter, a preset name and the modified flag, as "filterState" keeps it.
+write_session() {
+    local home=$1 folder
+    folder=$(user_folder "$home")
+    mkdir -p "$folder"
+    cat >"$root/state.xml" <<'XML'
+<setup version="2" setup_bpm="120" setup_dirty="1" source_bank_name="" source_preset_name="Loud Master"
+       source_preset_id="">
+  <scribbles/>
+  <effect id="TK_QOR_PLIX">
+    <parameters>
+      <parameter name="master_out_trim" user_value="-6"/>
+    </parameters>
+  </effect>
+</setup>
+XML
+    local state
+    state=$("$tool" encode-state "$root/state.xml")
+    cat >"$folder/standalone.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  ${2:-}
+  <VALUE name="filterState" val="$state"/>
+</PROPERTIES>
+XML
+}
+
+expect_session() {
+    local state
+    state=$(saved_state "$1") || fail "no saved state"
+    grep -q 'name="master_out_trim" user_value="-6' <<<"$state" || fail "the changed parameter was lost: $state"
+    grep -q 'source_preset_name="Loud Master"' <<<"$state" || fail "the preset name was lost"
+    grep -q 'setup_dirty="1"' <<<"$state" || fail "the modified flag was lost"
+}
+
+# A copy of the program and its data under a prefix of its own.
+install_copy() {
+    local prefix=$1
+    mkdir -p "$prefix/bin" "$prefix/share"
+    cp "$program" "$prefix/bin/"
+    cp -r "$build/share/Tarnwick" "$prefix/share/"
+}
+
+case $scenario in
+first-start)
+    start_display
+    home=$(new_home home)
+    before="$root/before"
+    touch "$before"
+    sleep 1
+    start_program "$home"
+    stop_program
+    folder=$(user_folder "$home")
+    for file in default.bin initial.bin presets.db preferences.xml standalone.xml; do
+        [[ -s "$folder/$file" ]] || fail "$file was not made"
+    done
+    cmp -s "$folder/default.bin" "$folder/initial.bin" || fail "initial.bin differs from default.bin"
+    # JUCE reads the desktop's scale through GSettings, whose cache the desktop keeps in ~/.cache/dconf.
+    elsewhere=$(find "$home" "$build/share" -newer "$before" -type f ! -path "$folder/*" ! -path "$home/.cache/dconf/*")
+    [[ -z $elsewhere ]] || fail "written outside the user folder: $elsewhere"
+    ;;
+ordinary-user)
+    # An installation that the user cannot write to, run by a user who is not root.
+    start_display
+    prefix="$root/opt"
+    install_copy "$prefix"
+    chmod -R a-w "$prefix"
+    home=$(new_home user-home)
+    chown nobody "$home"
+    # setpriv execs the program itself, so the signal below reaches it.
+    launch=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" DISPLAY="$DISPLAY"
+        "$prefix/bin/qor-plix")
+    start_program "$home"
+    stop_program
+    [[ -s "$(user_folder "$home")/initial.bin" ]] || fail "the user's files were not made"
+    ;;
+installed-prefix)
+    start_display
+    prefix="$root/Qor Prefix"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    data="$prefix/share/$product_path"
+    for file in installation-info.xml box_main.bin factory-presets.db "licences/Open Sans.txt"; do
+        [[ -s "$data/$file" ]] || fail "$file is not installed"
+    done
+    grep -q "Exec=\"$prefix/bin/qor-plix\"" "$prefix/share/applications/qor-plix.desktop" ||
+        fail "the desktop entry does not start the installed program"
+    home=$(new_home home)
+    launch=("$prefix/bin/qor-plix")
+    start_program "$home"
+    stop_program
+    [[ -s "$(user_folder "$home")/presets.db" ]] || fail "the installed program did not make the user's files"
+    ;;
+jack-audio)
+    start_display
+    export JACK_DEFAULT_SERVER="qor-test-$$" JACK_NO_AUDIO_RESERVATION=1
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 >"$root/jackd.log" 2>&1 &
+    pids+=($!)
+    jack_wait -w -t 10 >/dev/null || fail "jackd did not start"
+    home=$(new_home home)
+    device='<VALUE name="audioSetup"><DEVICESETUP deviceType="JACK" audioOutputDeviceName="system"
+        audioInputDeviceName="system" audioDeviceRate="44100" audioDeviceBufferSize="512"/></VALUE>'
+    write_session "$home" "$device"
+    start_program "$home"
+    levels=$("$tool" jack-tone 1000 0.25 3) || fail "no tone came back: $levels"
+    stop_program
+    read -r left right <<<"$levels"
+    echo "levels at 1 kHz relative to the tone: $levels dB"
+    # The saved state trims the output by 6 dB; everything else is neutral.
+    awk -v l="$left" -v r="$right" 'BEGIN { exit !(l > -6.3 && l < -5.7 && r > -6.3 && r < -5.7) }' ||
+        fail "expected -6 dB on both outputs, got $levels"
+    ;;
+session)
+    start_display
+    home=$(new_home home)
+    write_session "$home"
+    start_program "$home"
+    stop_program
+    expect_session "$home"
+
+    # A start whose resources fail shows the placeholder; it must leave the last session alone.
+    prefix="$root/broken"
+    install_copy "$prefix"
+    rm "$prefix/share/$product_path/box_main.bin"
+    launch=("$prefix/bin/qor-plix")
+    start_program "$home"
+    stop_program HUP
+    expect_session "$home"
+
+    launch=("$program")
+    start_program "$home"
+    stop_program INT
+    expect_session "$home"
+    ;;
+shift-held)
+    # Shift held at start-up is the way out of a bad saved state.
+    start_display
+    home=$(new_home home)
+    write_session "$home"
+    xdotool keydown shift
+    start_program "$home"
+    xdotool keyup shift
+    stop_program
+    state=$(saved_state "$home")
+    grep -q 'name="master_out_trim" user_value="-6' <<<"$state" && fail "the saved state was loaded with Shift held"
+    grep -q 'source_preset_name="Initial Preset"' <<<"$state" || fail "expected the start-up preset: $state"
+    ;;
+single-instance)
+    start_display
+    home=$(new_home home)
+    start_program "$home"
+    status=0
+    output=$(env HOME="$home" timeout 10 "$program" 2>&1) || status=$?
+    [[ $status -eq 0 ]] || fail "the second start exited with $status"
+    [[ -z $output ]] || fail "the second start printed: $output"
+    stop_program
+    ;;
+window)
+    # The window's own tests, in process on the test product, need a display.
+    start_display
+    output=$(HOME="$(new_home home)" "$build/bin/qor_core_tests" --gtest_filter='StandaloneWindowTest.*' 2>&1) ||
+        fail "the window tests failed: $output"
+    grep -q "PASSED  \] 4 tests" <<<"$output" || fail "expected four window tests to pass: $output"
+    ;;
+no-display)
+    status=0
+    output=$(env -u DISPLAY HOME="$(new_home home)" timeout 10 "$program" 2>&1) || status=$?
+    [[ $status -ne 0 && $status -ne 124 ]] || fail "expected a failing exit, got $status"
+    [[ $(wc -l <<<"$output") -eq 1 ]] || fail "expected one line, got: $output"
+    grep -qi "display" <<<"$output" || fail "the line does not mention the display: $output"
+    ;;
+*)
+    fail "unknown scenario $scenario"
+    ;;
+esac
+echo "ok: $scenario"

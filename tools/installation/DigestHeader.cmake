@@ -1,0 +1,10 @@
+# Turns the packer's MD5 file into a header, rewritten only when the digest changes.
+file(READ "${DIGEST_FILE}" digest)
+string(STRIP "${digest}" digest)
+set(content "#pragma once\n\n// The MD5 of the resource archive that the build packs beside the program.\nnamespace qor::build\n{\n\ninline constexpr const char* resourceArchiveMd5 = \"${digest}\";\n\n} // namespace qor::build\n")
+if(EXISTS "${HEADER}")
+    file(READ "${HEADER}" old)
+endif()
+if(NOT old STREQUAL content)
+    file(WRITE "${HEADER}" "${content}")
+endif()
