@@ -244,6 +244,28 @@ TEST_F(CarersOnCore, SwitchesShowBoolsAndTwoItemListsOnly)
     EXPECT_EQ(core.getCurrentSetup()->findParameter("mode", false)->getIndex(), 1);
 }
 
+TEST_F(CarersOnCore, ATwoItemListIsASwitchAndASingleItemHasNoStep)
+{
+    auto& effect = core.setup()->getEffect();
+    effect.addParameter(
+        std::make_unique<qx::DiscreteParameter>(-1, "pair", "Pair", juce::StringArray{"Off", "On"}, 0, ""), "");
+    effect.addParameter(
+        std::make_unique<qx::DiscreteParameter>(-1, "single", "Single", juce::StringArray{"Only"}, 0, ""), "");
+
+    juce::ToggleButton button;
+    qx::ParameterSwitchCarer pair(&core, "pair", &button);
+    core.setParameterIndex("pair", 1, true);
+    EXPECT_TRUE(button.getToggleState()) << "item 1 is on";
+    button.setToggleState(false, juce::sendNotificationSync);
+    EXPECT_EQ(core.getCurrentSetup()->findParameter("pair", false)->getIndex(), 0);
+
+    juce::Slider slider;
+    slider.setRange(0, 1);
+    qx::ParameterSliderCarer single(&core, "single", &slider);
+    EXPECT_DOUBLE_EQ(slider.getInterval(), 0.0) << "one value leaves no step to divide";
+    EXPECT_EQ(slider.getRange(), juce::Range<double>(0, 1));
+}
+
 TEST_F(CarersOnCore, ADisplayShowsTheValueAndStaysVisibleUntilEveryGestureEnded)
 {
     juce::Label label;
