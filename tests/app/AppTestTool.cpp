@@ -1,4 +1,4 @@
-// The running program's test helper:
+// A tool for the tests of the running program:
 //   qor_app_test_tool encode-state FILE.xml        prints the state as "standalone.xml" keeps it (base64)
 //   qor_app_test_tool decode-state standalone.xml  prints the saved processor state as XML
 //   qor_app_test_tool jack-tone HZ AMPLITUDE SECONDS

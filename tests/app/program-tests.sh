@@ -246,7 +246,7 @@ window)
     start_display
     output=$(HOME="$(new_home home)" "$build/bin/qor_core_tests" --gtest_filter='StandaloneWindowTest.*' 2>&1) ||
         fail "the window tests failed: $output"
-    grep -q "PASSED  \] 4 tests" <<<"$output" || fail "expected four window tests to pass: $output"
+    grep -q "PASSED  \] 5 tests" <<<"$output" || fail "expected five window tests to pass: $output"
     ;;
 no-display)
     status=0

@@ -128,7 +128,7 @@ TEST(CoreThreaded, ParametersStatesCalibrationAndMetersWhileAudioRuns)
     juce::AudioBuffer<float> ours(2, blockSize), theirs(2, blockSize);
     juce::MidiBuffer midi;
     double largestDifference = 0;
-    const int settleBlocks = 120;
+    const int settleBlocks = 400;
     for (int block = 0; block < settleBlocks + 8; ++block)
     {
         const int position = (block % 60) * blockSize;

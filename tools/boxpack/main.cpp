@@ -26,15 +26,15 @@ int main(int argc, char** argv)
         else
         {
             const bool ciphered = arg.startsWith("+");
-            const auto spec = ciphered ? arg.substring(1) : arg;
-            if (!spec.contains("="))
+            const auto entry = ciphered ? arg.substring(1) : arg;
+            if (!entry.contains("="))
             {
                 std::cerr << "qor-boxpack: expected NAME=PATH, got " << arg << "\n";
                 return 2;
             }
-            const auto name = spec.upToFirstOccurrenceOf("=", false, false);
+            const auto name = entry.upToFirstOccurrenceOf("=", false, false);
             const juce::File file(
-                juce::File::getCurrentWorkingDirectory().getChildFile(spec.fromFirstOccurrenceOf("=", false, false)));
+                juce::File::getCurrentWorkingDirectory().getChildFile(entry.fromFirstOccurrenceOf("=", false, false)));
             if (const auto added = writer.addFile(name, file, ciphered); added.failed())
             {
                 std::cerr << "qor-boxpack: " << added.getErrorMessage() << "\n";

@@ -2,6 +2,13 @@
 
 #include <cstdlib>
 
+#if JUCE_MAC
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
 namespace qx::platform
 {
 
@@ -16,22 +23,34 @@ juce::String environment(const char* name)
 
 } // namespace
 
+juce::File getAccountHomeFolder()
+{
+#if JUCE_MAC
+    const auto bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(bufferSize > 0 ? bufferSize : 16384));
+    passwd record{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &record, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && juce::File::isAbsolutePath(found->pw_dir))
+        return juce::File(juce::String::fromUTF8(found->pw_dir));
+#else
+    if (const auto home = environment("HOME"); juce::File::isAbsolutePath(home))
+        return juce::File(home);
+#endif
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
 juce::File getUserDataBaseFolder()
 {
 #if JUCE_MAC
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory)
-        .getChildFile("Library")
-        .getChildFile("Application Support");
+    // The real home, also from a sandbox, so that older data there can be moved into place.
+    return getAccountHomeFolder().getChildFile("Library").getChildFile("Application Support");
 #else
     // JUCE ignores the XDG variables, so they are read here.
     const auto dataHome = environment("XDG_DATA_HOME");
     if (juce::File::isAbsolutePath(dataHome))
         return juce::File(dataHome);
-    const auto home = environment("HOME");
-    const auto homeFolder = juce::File::isAbsolutePath(home)
-                                ? juce::File(home)
-                                : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-    return homeFolder.getChildFile(".local").getChildFile("share");
+    return getAccountHomeFolder().getChildFile(".local").getChildFile("share");
 #endif
 }
 

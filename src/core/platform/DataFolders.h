@@ -6,6 +6,10 @@
 namespace qx::platform
 {
 
+// The home folder of the current account: on macOS the one of the account record (a sandboxed process sees a
+// container as its home), elsewhere the one that $HOME names when it is an absolute path.
+[[nodiscard]] juce::File getAccountHomeFolder();
+
 // The base of the user data folder: $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
 [[nodiscard]] juce::File getUserDataBaseFolder();
 

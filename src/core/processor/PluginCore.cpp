@@ -216,10 +216,11 @@ juce::AudioProcessor* PluginCore::getEffectiveProcessor()
 {
     if (auto* decided = effectiveProcessor.load())
         return decided;
-    const bool loaded = engineSlots != nullptr && PluginResources::isInstanceLoaded();
-    // Asked while the product still builds the core: answered, but not decided yet.
-    if (loaded && !constructed)
+    // Asked while the product still builds the core: answered, but not decided yet. A placeholder made now would
+    // own a core that is only half built.
+    if (!constructed)
         return this;
+    const bool loaded = engineSlots != nullptr && PluginResources::isInstanceLoaded();
     if (loaded)
         effectiveProcessor.store(this);
     else
@@ -231,6 +232,8 @@ std::unique_ptr<juce::AudioProcessor> PluginCore::releaseEffectiveProcessor(std:
 {
     if (core == nullptr)
         return nullptr;
+    // Its constructor has returned, so the core is as built as it will be.
+    core->markConstructed();
     auto* effective = core->getEffectiveProcessor();
     if (effective == core.get())
         return std::unique_ptr<juce::AudioProcessor>(core.release());

@@ -29,7 +29,8 @@ juce::Rectangle<int> PresetDirtyIndicator::getDotBounds() const
 
 void PresetDirtyIndicator::paint(juce::Graphics& g)
 {
-    g.setColour(findColour(dotColourId));
+    // The creator may set the colour on a parent rather than on the dot itself.
+    g.setColour(findColour(dotColourId, true));
     g.fillEllipse(getDotBounds().toFloat());
 }
 

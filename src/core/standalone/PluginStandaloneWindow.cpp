@@ -256,12 +256,13 @@ void PluginStandaloneWindow::showAudioSettingsDialog(const AudioSettingsDialogOp
                             : 1.0f;
     auto* dialog =
         new HideWhenClosedDialogWindow("Audio Settings", dialogColour, true, options.parent == nullptr, scale);
+    // The frame first, so that fitting the window to the selector keeps the selector's own size.
+    dialog->setUsingNativeTitleBar(true);
+    dialog->setResizable(settingsDialogResizable, false);
     dialog->setContentOwned(selector.release(), true);
     if (options.parent != nullptr)
         options.parent->addAndMakeVisible(dialog);
     dialog->centreAroundComponent(options.centreAround, dialog->getWidth(), dialog->getHeight());
-    dialog->setResizable(settingsDialogResizable, false);
-    dialog->setUsingNativeTitleBar(true);
     if (options.parent == nullptr && juce::TopLevelWindow::getNumTopLevelWindows() > 0)
         for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
             if (auto* other = juce::TopLevelWindow::getTopLevelWindow(i); other != dialog && other->isAlwaysOnTop())

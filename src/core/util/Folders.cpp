@@ -1,25 +1,14 @@
 #include "core/util/Folders.h"
 
+#include "core/platform/DataFolders.h"
 #include "core/util/UserDialogs.h"
-
-#include <pwd.h>
-#include <unistd.h>
-
-#include <vector>
 
 namespace qx
 {
 
 juce::File getAccountHomeFolder()
 {
-    const auto bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(static_cast<size_t>(bufferSize > 0 ? bufferSize : 16384));
-    passwd record{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &record, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && juce::File::isAbsolutePath(found->pw_dir))
-        return juce::File(juce::String::fromUTF8(found->pw_dir));
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    return platform::getAccountHomeFolder();
 }
 
 bool ensureWritableFolder(const juce::File& folder, const juce::String& applicationName)

@@ -17,6 +17,7 @@ class SwappingCoreThreaded : public testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_NE(core.setup(), nullptr) << qx::PluginResources::getLoadErrorMessage();
         core.setLoadsStateInPlace(false);
         core.setPlayConfigDetails(2, 2, 44100, 32);
         core.prepareToPlay(44100, 32);

@@ -42,6 +42,9 @@ struct Recorder : qx::PluginCore::Listener
 class Core : public testing::Test
 {
 protected:
+    // A core whose resources failed has no set-up; say why instead of crashing on it.
+    void SetUp() override { ASSERT_NE(core->setup(), nullptr) << qx::PluginResources::getLoadErrorMessage(); }
+
     CoreSnapshot snapshot() { return CoreSnapshot{*core}; }
     void expectUnchanged(const CoreSnapshot& before) { snapshot().expectSameAs(before); }
 
@@ -308,19 +311,36 @@ TEST_F(Core, TheHookHandsOverTheCoreItself)
     EXPECT_NE(dynamic_cast<GainCore*>(processor.get()), nullptr);
 }
 
+// Asks for the effective processor before it has been built.
+struct Early : qx::PluginCore
+{
+    Early() : qx::PluginCore(Settings())
+    {
+        early = getEffectiveProcessor();
+        markConstructed();
+    }
+    juce::AudioProcessor* early = nullptr;
+};
+
 TEST_F(Core, AskingDuringConstructionDecidesNothing)
 {
-    struct Early : qx::PluginCore
-    {
-        Early() : qx::PluginCore(Settings())
-        {
-            early = getEffectiveProcessor();
-            markConstructed();
-        }
-        juce::AudioProcessor* early = nullptr;
-    } early;
+    Early early;
     EXPECT_EQ(early.early, &early);
     EXPECT_EQ(early.getEffectiveProcessor(), &early);
+}
+
+TEST(CoreWithoutResources, AskingDuringConstructionMakesNoPlaceholderYet)
+{
+    ASSERT_FALSE(resourcesFactory()) << "no resources, so the core cannot load";
+    auto core = std::make_unique<Early>();
+    auto* raw = core.get();
+    EXPECT_EQ(raw->early, raw);
+
+    const auto processor = qx::PluginCore::releaseEffectiveProcessor(std::move(core));
+    ASSERT_NE(processor, nullptr);
+    EXPECT_NE(processor.get(), raw) << "once built, the placeholder stands in for it";
+    EXPECT_EQ(raw->getEffectiveProcessor(), processor.get());
+    EXPECT_EQ(processor->getName(), "");
 }
 
 TEST_F(Core, ProcessesInPlaceWithoutAllocating)

@@ -31,4 +31,19 @@ TEST(PresetDirtyIndicator, PlacesItsDotByTheJustification)
     EXPECT_EQ(image.getPixelAt(2, 5).getAlpha(), 0);
 }
 
+TEST(PresetDirtyIndicator, TakesItsColourFromAParentWhenItHasNone)
+{
+    juce::Component toolbar;
+    toolbar.setColour(qx::PresetDirtyIndicator::dotColourId, juce::Colours::green);
+    qx::PresetDirtyIndicator dot{"dot"};
+    toolbar.addChildComponent(dot);
+    dot.setSize(10, 10);
+    juce::Image image{juce::Image::ARGB, 10, 10, true};
+    {
+        juce::Graphics g{image};
+        dot.paint(g);
+    }
+    EXPECT_EQ(image.getPixelAt(5, 5), juce::Colours::green);
+}
+
 } // namespace

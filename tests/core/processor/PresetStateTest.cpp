@@ -15,6 +15,7 @@ class PresetState : public testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_NE(core->setup(), nullptr) << qx::PluginResources::getLoadErrorMessage();
         manager = qx::PluginResources::getInstance()->getUserPresetManager();
         ASSERT_TRUE(manager->isWritable());
         ASSERT_TRUE(manager->insertBank(-1, "Bank", "", false));

@@ -75,6 +75,31 @@ TEST_F(StandaloneWindowTest, AWindowSavedOnAVanishedDisplayComesBackKeepingItsSi
     EXPECT_EQ(window.getBottom(), area.getBottom());
 }
 
+juce::DocumentWindow* findAudioSettingsDialog()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::DocumentWindow*>(juce::TopLevelWindow::getTopLevelWindow(i));
+            window != nullptr && window->getName() == "Audio Settings")
+            return window;
+    return nullptr;
+}
+
+TEST_F(StandaloneWindowTest, ClosingTheAudioSettingsDialogDeletesIt)
+{
+    qx::PluginStandaloneWindow window("Qor PLIX", juce::Colour(0xffadd8e6), {});
+    window.setAudioSettingsDialogColour(juce::Colours::darkgrey);
+    window.showAudioSettingsDialog(nullptr, nullptr);
+    auto* dialog = findAudioSettingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getBackgroundColour(), juce::Colours::darkgrey);
+    ASSERT_NE(dialog->getContentComponent(), nullptr);
+    EXPECT_EQ(dialog->getContentComponent()->getWidth(), 500); // the selector keeps its width, fits its height
+
+    dialog->closeButtonPressed();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_EQ(findAudioSettingsDialog(), nullptr);
+}
+
 TEST_F(StandaloneWindowTest, ResizingWithoutContentDoesNothing)
 {
     qx::PluginStandaloneWindow window("Qor PLIX", juce::Colour(0xffadd8e6), {});

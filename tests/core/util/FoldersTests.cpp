@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace
 {
 
@@ -56,3 +59,21 @@ TEST(WritableFolder, AccountHomeIsAnExistingFolder)
 {
     EXPECT_TRUE(qx::getAccountHomeFolder().isDirectory());
 }
+
+#if !JUCE_MAC
+// Under `sudo -E` the account record and the environment disagree; the environment decides.
+TEST(WritableFolder, AccountHomeIsTheHomeThatTheEnvironmentNames)
+{
+    TemporaryFolder temp;
+    const char* saved = std::getenv("HOME");
+    const std::string previous = saved != nullptr ? saved : "";
+    ::setenv("HOME", temp.root.getFullPathName().toRawUTF8(), 1);
+    const auto home = qx::getAccountHomeFolder();
+    if (saved != nullptr)
+        ::setenv("HOME", previous.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+
+    EXPECT_EQ(home, temp.root);
+}
+#endif
