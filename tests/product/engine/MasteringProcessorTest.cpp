@@ -168,6 +168,16 @@ double lowShelfDb(double bandHz, double hz)
     return 20.0 * std::log10(std::abs((s * s + a * w / 0.5 * s + a * a * w * w) / (s * s + w / 0.5 * s + w * w)));
 }
 
+// The analogue high shelf of the EQ, a boost of 9 dB with its corner moved down by the gain.
+double highShelfDb(double bandHz, double hz)
+{
+    const double a = std::pow(10.0, 9.0 / 40.0);
+    const double w = 2.0 * std::numbers::pi * bandHz * 2.82 / std::pow(10.0, 9.0 / 20.0);
+    const double warped = 2.0 * rate * std::tan(std::numbers::pi * hz / rate);
+    const std::complex<double> s(0.0, warped);
+    return 20.0 * std::log10(std::abs((a * a * s * s + a * w / 0.5 * s + w * w) / (s * s + w / 0.5 * s + w * w)));
+}
+
 TEST(MasteringProcessor, EqFrequencyRowsPickTheBandPositions)
 {
     // 30, 50 and 90 Hz are positions 0, 1 and 3 of the low band: 95, 158 and 410 Hz.
@@ -182,6 +192,19 @@ TEST(MasteringProcessor, EqFrequencyRowsPickTheBandPositions)
             EXPECT_NEAR(qor::test::levelDbAt(settled, hz, rate) - qor::test::gainToDb(0.1), lowShelfDb(bandHz, hz),
                         0.05)
                 << lowFreq << " Hz row, " << hz << " Hz tone";
+        }
+    // 8000, 14000 and 20000 Hz are positions 0, 1.5 and 3 of the high band: 3300, 5550 and 7800 Hz.
+    for (const auto& [highFreq, bandHz] : {std::pair{8000.0f, 3300.0}, {14000.0f, 5550.0}, {20000.0f, 7800.0}})
+        for (double hz : {1000.0, 4000.0, 15000.0})
+        {
+            auto processor = makeProcessor(
+                2, {{QorPlixDSP::midEqOn, 1}, {QorPlixDSP::midHighGain, 9}, {QorPlixDSP::midHighFreq, highFreq}});
+            const std::vector<float> tone = qor::test::sine(hz, rate, 512 * 96, 0.1);
+            const Channels out = run(*processor, Channels{tone, tone});
+            const std::span<const float> settled(out[0].data() + 512 * 48, 512 * 48);
+            EXPECT_NEAR(qor::test::levelDbAt(settled, hz, rate) - qor::test::gainToDb(0.1), highShelfDb(bandHz, hz),
+                        0.05)
+                << highFreq << " Hz row, " << hz << " Hz tone";
         }
 }
 
