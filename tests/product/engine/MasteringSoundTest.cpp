@@ -137,6 +137,13 @@ TEST(MasteringSound, LevelsAt48k)
          false,
          -4.69},
         {"stereo on, space +12", {{QorPlixDSP::stereoOn, 1}, {QorPlixDSP::space, 12}}, 100, -20, true, 9.61},
+        // The side strip works 2.5 times hotter, so its HF smoother bites harder than the stereo one above.
+        {"mid/side, side HF smoother on, threshold -10",
+         {{QorPlixDSP::midSideMode, 1}, {QorPlixDSP::sideHfSmootherOn, 1}, {QorPlixDSP::sideThreshold, -10}},
+         8000,
+         -6,
+         true,
+         -12.53},
     };
     for (const Figure& f : figures)
     {
