@@ -146,6 +146,12 @@ TEST(MasteringSound, LevelsAt48k)
          false,
          -4.69},
         {"stereo on, space +12", {{QorPlixDSP::stereoOn, 1}, {QorPlixDSP::space, 12}}, 100, -20, true, 9.61},
+        {"stereo on, shuffle 400, space +12, width -6",
+         {{QorPlixDSP::stereoOn, 1}, {QorPlixDSP::shuffle, 400}, {QorPlixDSP::space, 12}, {QorPlixDSP::width, -6}},
+         300,
+         -20,
+         true,
+         5.93},
         // The side strip works 2.5 times hotter, so its HF smoother bites harder than the stereo one above.
         {"mid/side, side HF smoother on, threshold -10",
          {{QorPlixDSP::midSideMode, 1}, {QorPlixDSP::sideHfSmootherOn, 1}, {QorPlixDSP::sideThreshold, -10}},
