@@ -205,6 +205,15 @@ TEST_F(SetupTest, RefusesStatesItCannotRead)
     };
     for (const auto& [xml, message] : cases)
         EXPECT_EQ(setup->loadFromXml(*xml, 1).getErrorMessage(), message);
+
+    // The notes are read before anything is checked, so a refused state still replaces them.
+    auto refusedWithNote = stateWith("version", "3");
+    setup->addScribble("before", {0, 0}, 10);
+    auto* note = refusedWithNote->getChildByName("scribbles")->createNewChildElement("scribble");
+    note->setAttribute("id", 40);
+    note->setAttribute("text", "from the refused state");
+    EXPECT_TRUE(setup->loadFromXml(*refusedWithNote, 1).failed());
+    EXPECT_EQ(setup->getScribbleIds(), (std::vector<int>{40}));
 }
 
 TEST_F(SetupTest, WritesNotesFirstThenTheEffect)
