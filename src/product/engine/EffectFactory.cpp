@@ -5,6 +5,7 @@
 #include "models/dynamics/DynamicsSSL4000.h"
 #include "models/dynamics/Fairchild670.h"
 #include "models/dynamics/Urei1176.h"
+#include "models/saturation/TQCultureVulture.h"
 #include "product/engine/QorPlixDSP.h"
 
 namespace
@@ -25,6 +26,7 @@ std::unique_ptr<TEffect> make()
 
 // A model joins with one line: its id, its constructor and its row table.
 constexpr ModelEntry registry[] = {
+    {TQCultureVulture::effectId, &make<TQCultureVulture>, TQCultureVulture::rows},
     {Fairchild670::effectId, &make<Fairchild670>, Fairchild670::rows},
     {Urei1176::effectId, &make<Urei1176>, Urei1176::rows},
     {DynamicsSSL4000::effectId, &make<DynamicsSSL4000>, DynamicsSSL4000::rows},
