@@ -5,6 +5,7 @@
 #include "models/dynamics/DynamicsSSL4000.h"
 #include "models/dynamics/Fairchild670.h"
 #include "models/dynamics/Urei1176.h"
+#include "models/saturation/QorSorvane.h"
 #include "models/saturation/TQCultureVulture.h"
 #include "product/engine/QorPlixDSP.h"
 
@@ -29,6 +30,7 @@ constexpr ModelEntry registry[] = {
     {TQCultureVulture::effectId, &make<TQCultureVulture>, TQCultureVulture::rows},
     {Fairchild670::effectId, &make<Fairchild670>, Fairchild670::rows},
     {Urei1176::effectId, &make<Urei1176>, Urei1176::rows},
+    {QorSorvane::effectId, &make<QorSorvane>, QorSorvane::rows},
     {DynamicsSSL4000::effectId, &make<DynamicsSSL4000>, DynamicsSSL4000::rows},
     {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
