@@ -5,6 +5,7 @@
 #include "models/dynamics/DynamicsSSL4000.h"
 #include "models/dynamics/Fairchild670.h"
 #include "models/dynamics/Urei1176.h"
+#include "models/echo/BinsonEchorec.h"
 #include "models/saturation/QorSorvane.h"
 #include "models/saturation/TQCultureVulture.h"
 #include "product/engine/QorPlixDSP.h"
@@ -32,6 +33,7 @@ constexpr ModelEntry registry[] = {
     {Urei1176::effectId, &make<Urei1176>, Urei1176::rows},
     {QorSorvane::effectId, &make<QorSorvane>, QorSorvane::rows},
     {DynamicsSSL4000::effectId, &make<DynamicsSSL4000>, DynamicsSSL4000::rows},
+    {BinsonEchorec::effectId, &make<BinsonEchorec>, BinsonEchorec::rows},
     {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
     {Comp160DSP::effectId, &make<Comp160DSP>, Comp160DSP::rows},
