@@ -6,6 +6,7 @@
 #include "models/dynamics/Fairchild670.h"
 #include "models/dynamics/Urei1176.h"
 #include "models/echo/BinsonEchorec.h"
+#include "models/echo/TwAdaStd1.h"
 #include "models/saturation/QorSorvane.h"
 #include "models/saturation/TQCultureVulture.h"
 #include "product/engine/QorPlixDSP.h"
@@ -35,6 +36,7 @@ constexpr ModelEntry registry[] = {
     {DynamicsSSL4000::effectId, &make<DynamicsSSL4000>, DynamicsSSL4000::rows},
     {BinsonEchorec::effectId, &make<BinsonEchorec>, BinsonEchorec::rows},
     {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
+    {TwAdaStd1::effectId, &make<TwAdaStd1>, TwAdaStd1::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
     {Comp160DSP::effectId, &make<Comp160DSP>, Comp160DSP::rows},
 };
