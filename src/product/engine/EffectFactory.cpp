@@ -1,5 +1,6 @@
 #include "product/engine/EffectFactory.h"
 
+#include "models/chorus/QorVantiqDSP.h"
 #include "models/dynamics/Comp160DSP.h"
 #include "models/dynamics/DynamicsLA2A.h"
 #include "models/dynamics/DynamicsSSL4000.h"
@@ -37,6 +38,7 @@ constexpr ModelEntry registry[] = {
     {BinsonEchorec::effectId, &make<BinsonEchorec>, BinsonEchorec::rows},
     {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
     {TwAdaStd1::effectId, &make<TwAdaStd1>, TwAdaStd1::rows},
+    {QorVantiqDSP::effectId, &make<QorVantiqDSP>, QorVantiqDSP::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
     {Comp160DSP::effectId, &make<Comp160DSP>, Comp160DSP::rows},
 };
