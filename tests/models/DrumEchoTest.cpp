@@ -111,7 +111,9 @@ TEST(DrumEcho, ResetInMidEchoLeavesSilence)
     BinsonEchorec model;
     setRow(model, "Selector Top", 2.0f);
     setRow(model, "Feedback Top", 8.0f);
-    runModel(model, {impulseAt(clickAt, 0.7, rate), impulseAt(clickAt, 0.7, rate)});
+    // Stopped while the rec head reads the click back, so that it is on its way into the next recording.
+    const double midEcho = static_cast<double>(clickAt) / rate + 0.3025;
+    runModel(model, {impulseAt(clickAt, midEcho, rate), impulseAt(clickAt, midEcho, rate)});
     model.reset();
     const Signal quiet(static_cast<size_t>(2.0 * rate), 0.0f);
     const auto out = runModel(model, {quiet, quiet});
