@@ -71,6 +71,15 @@ constexpr std::array<Voicing, TQCultureVulture::typeCount> voicings{{
 }};
 
 constexpr float halfPi = std::numbers::pi_v<float> / 2.0f;
+
+// The knees only ever ask for sin on 0..pi/2, where this series is within 6e-8 of it and far cheaper per
+// oversampled sample.
+inline float quarterSine(float x)
+{
+    const float x2 = x * x;
+    return x * (1.0f + x2 * (-1.0f / 6 +
+                             x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880 + x2 * (-1.0f / 39916800))))));
+}
 constexpr float minus13Db = 0.22387213f;
 constexpr float fadeOutSeconds = 0.02f;
 constexpr float fadeInSeconds = 0.3f;
@@ -349,12 +358,12 @@ void TQCultureVulture::process(BlockBuffer* outputs, const BlockBuffer* inputs, 
             float residue = 0.0f;
             if (x > k.upperKnee)
                 y = x < k.upperKnee + k.upperSpan * halfPi
-                        ? k.upperKnee + k.upperSpan * std::sin((x - k.upperKnee) / k.upperSpan)
+                        ? k.upperKnee + k.upperSpan * quarterSine((x - k.upperKnee) / k.upperSpan)
                         : k.upper;
             else if (x < k.lowerKnee)
             {
                 if (x > lowerEnd)
-                    y = k.lowerKnee + k.lowerSpan * std::sin((x - k.lowerKnee) / k.lowerSpan);
+                    y = k.lowerKnee + k.lowerSpan * quarterSine((x - k.lowerKnee) / k.lowerSpan);
                 else
                 {
                     y = k.lower;
