@@ -119,4 +119,16 @@ TEST(Chorus, NothingIsLeftShortlyAfterTheInputStopsEvenAtTheWidestSweep)
         }
 }
 
+TEST(Chorus, SwitchedOffItRampsSlowlyToTheInputWhileTheVoicesRunOn)
+{
+    QorVantiqDSP model;
+    model.prepare(2, 2, static_cast<float>(rate));
+    model.setActive(0);
+    const Signal noise = qor::test::noise(2500 * blockSize, 0.5, 4);
+    const auto halfway = runModel(model, {noise, noise});
+    EXPECT_NE(halfway[0], noise); // 0.0002 a block: halfway after 2500 blocks
+    runModel(model, {noise, noise});
+    EXPECT_EQ(runModel(model, {noise, noise}), (std::vector<Signal>{noise, noise}));
+}
+
 } // namespace

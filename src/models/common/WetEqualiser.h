@@ -3,6 +3,8 @@
 #include "dsp/filters/BiquadSection.h"
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 
 // The two-band equaliser on the wet signal of the echo and chorus models. Each band is a bell; its Q at the
 // bottom end of the row turns it into a shelf, at the top end into a resonant pass filter whose gain sets the
@@ -67,8 +69,8 @@ struct WetEqualiser
 
     void process(float* io, int channel)
     {
-        lowSections[static_cast<size_t>(channel)].processInPlace(io);
-        highSections[static_cast<size_t>(channel)].processInPlace(io);
+        lowSections[static_cast<std::size_t>(channel)].processInPlace(io);
+        highSections[static_cast<std::size_t>(channel)].processInPlace(io);
     }
 
 private:
