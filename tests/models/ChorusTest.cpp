@@ -93,6 +93,29 @@ TEST(Chorus, EachVoiceRestsAtItsBaseDelayAndSweepsWithDepth)
     }
 }
 
+TEST(Chorus, ASyncedVoiceSweepsOncePerNote)
+{
+    // A quarter note at 120 bpm is 2 Hz: clicks a quarter second apart meet the sweep at the same point every
+    // other time. The free-running 0.51 Hz does not repeat so.
+    constexpr int noteRow = QorVantiqDSP::dimension1 + 5;
+    constexpr int syncRow = QorVantiqDSP::dimension1 + 6;
+    for (bool synced : {true, false})
+    {
+        auto model = wetOnly(voices[0], 100.0f);
+        model->setParameter(noteRow, false, 8.0f);
+        model->setParameter(syncRow, false, synced ? 1.0f : 0.0f);
+        model->setTempo(120.0f);
+        const std::vector<double> d = clickDelays(*model, 6.0);
+        double largest = 0.0;
+        for (size_t i = 0; i + 2 < d.size(); ++i)
+            largest = std::max(largest, std::fabs(d[i + 2] - d[i]));
+        if (synced)
+            EXPECT_LT(largest, 3.0 / rate);
+        else
+            EXPECT_GT(largest, 10.0 / rate);
+    }
+}
+
 TEST(Chorus, NothingIsLeftShortlyAfterTheInputStopsEvenAtTheWidestSweep)
 {
     QorVantiqDSP model;
