@@ -124,32 +124,13 @@ void QorVantiqDSP::applyParameter(int index, float value, float normalised)
                            (normalised - 1.8f) * 0.5f);
         break;
     case eqOn:
-        equaliser.on = value > 0.5f;
-        equaliser.update();
-        break;
     case eq1Gain:
-        equaliser.low.gainDb = value;
-        equaliser.update();
-        break;
     case eq1Freq:
-        equaliser.low.hz = value;
-        equaliser.update();
-        break;
     case eq1Q:
-        equaliser.low.q = value;
-        equaliser.update();
-        break;
     case eq2Gain:
-        equaliser.high.gainDb = value;
-        equaliser.update();
-        break;
     case eq2Freq:
-        equaliser.high.hz = value;
-        equaliser.update();
-        break;
     case eq2Q:
-        equaliser.high.q = value;
-        equaliser.update();
+        equaliser.set(index - eqOn, value);
         break;
     case random:
         randomDepth = std::sqrt(normalised) * 2.4f;

@@ -60,6 +60,50 @@ struct WetEqualiser
         highSections[1].copyCoefficientsFrom(second);
     }
 
+    // The seven rows in their table order: on, then gain, frequency and Q of each band.
+    enum Control
+    {
+        onOff,
+        lowGain,
+        lowHz,
+        lowQ,
+        highGain,
+        highHz,
+        highQ,
+        controlCount
+    };
+
+    void set(int control, float value)
+    {
+        switch (control)
+        {
+        case onOff:
+            on = value > 0.5f;
+            break;
+        case lowGain:
+            low.gainDb = value;
+            break;
+        case lowHz:
+            low.hz = value;
+            break;
+        case lowQ:
+            low.q = value;
+            break;
+        case highGain:
+            high.gainDb = value;
+            break;
+        case highHz:
+            high.hz = value;
+            break;
+        case highQ:
+            high.q = value;
+            break;
+        default:
+            return;
+        }
+        update();
+    }
+
     void reset()
     {
         for (auto* sections : {&lowSections, &highSections})

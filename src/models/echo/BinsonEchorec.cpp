@@ -336,32 +336,13 @@ void BinsonEchorec::applyParameter(int index, float value, float normalised)
             d.wowDepth = 0.9f * normalised * normalised + 0.1f;
         break;
     case eqOn:
-        equaliser.on = on;
-        equaliser.update();
-        break;
     case eq1Gain:
-        equaliser.low.gainDb = value;
-        equaliser.update();
-        break;
     case eq1Freq:
-        equaliser.low.hz = value;
-        equaliser.update();
-        break;
     case eq1Q:
-        equaliser.low.q = value;
-        equaliser.update();
-        break;
     case eq2Gain:
-        equaliser.high.gainDb = value;
-        equaliser.update();
-        break;
     case eq2Freq:
-        equaliser.high.hz = value;
-        equaliser.update();
-        break;
     case eq2Q:
-        equaliser.high.q = value;
-        equaliser.update();
+        equaliser.set(index - eqOn, value);
         break;
     case bottomRow:
     {
