@@ -1,6 +1,7 @@
 #include "models/saturation/TQCultureVulture.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/filters/Series.h"
 #include "dsp/resample/Interpolators.h"
 #include "models/common/Gains.h"
 #include "models/common/MeterBank.h"
@@ -310,8 +311,8 @@ void TQCultureVulture::process(BlockBuffer* outputs, const BlockBuffer* inputs, 
         // The dry path keeps the latency of the processed one.
         for (int c = 0; c < count; ++c)
         {
-            upsample4xCubic(channel[static_cast<size_t>(c)].upHistory, upsampled, inputs[c].data);
-            channel[static_cast<size_t>(c)].down.downsample4x(outputs[c].data, upsampled);
+            upsample4xCubic(channel[static_cast<size_t>(c)].upHistory, upsampled[0], inputs[c].data);
+            channel[static_cast<size_t>(c)].down.downsample4x(outputs[c].data, upsampled[0]);
         }
         copySecondOutput(outputs);
         return;
@@ -342,51 +343,91 @@ void TQCultureVulture::process(BlockBuffer* outputs, const BlockBuffer* inputs, 
     for (int c = 0; c < count; ++c)
     {
         Channel& ch = channel[static_cast<size_t>(c)];
+        float* w = work[c];
         BlockBuffer d;
         ch.dcBlock.process(d.data, inputs[c].data);
-        upsample4xCubic(ch.upHistory, upsampled, d.data);
+        upsample4xCubic(ch.upHistory, upsampled[c], d.data);
         for (int j = 0; j < 4 * blockSize; ++j)
-            work[j] = upsampled[j] * inputDrive;
+            w[j] = upsampled[c][j] * inputDrive;
         for (int part = 0; part < 4; ++part)
-            ch.preEmphasis.processInPlace(work + part * blockSize);
+            ch.preEmphasis.processInPlace(w + part * blockSize);
+    }
 
-        float shift = ch.biasShift;
-        for (int j = 0; j < 4 * blockSize; ++j)
+    const auto shape = [&k, lowerEnd, this](float& shift, float in)
+    {
+        const float x = shift + in;
+        float y = x;
+        float residue = 0.0f;
+        if (x > k.upperKnee)
+            y = x < k.upperKnee + k.upperSpan * halfPi
+                    ? k.upperKnee + k.upperSpan * quarterSine((x - k.upperKnee) / k.upperSpan)
+                    : k.upper;
+        else if (x < k.lowerKnee)
         {
-            const float x = shift + work[j];
-            float y = x;
-            float residue = 0.0f;
-            if (x > k.upperKnee)
-                y = x < k.upperKnee + k.upperSpan * halfPi
-                        ? k.upperKnee + k.upperSpan * quarterSine((x - k.upperKnee) / k.upperSpan)
-                        : k.upper;
-            else if (x < k.lowerKnee)
+            if (x > lowerEnd)
+                y = k.lowerKnee + k.lowerSpan * quarterSine((x - k.lowerKnee) / k.lowerSpan);
+            else
             {
-                if (x > lowerEnd)
-                    y = k.lowerKnee + k.lowerSpan * quarterSine((x - k.lowerKnee) / k.lowerSpan);
-                else
-                {
-                    y = k.lower;
-                    residue = lowerEnd - x;
-                }
+                y = k.lower;
+                residue = lowerEnd - x;
             }
-            // Limiting the negative half charges the grid: the bias creeps up and blocks the valve.
-            shift = biasDecay * shift + 0.02f * blocking * std::max(0.0f, y - x);
-            work[j] = y + rectification * residue;
         }
-        ch.biasShift = std::max(shift, biasFloor);
+        // Limiting the negative half charges the grid: the bias creeps up and blocks the valve.
+        shift = biasDecay * shift + 0.02f * blocking * std::max(0.0f, y - x);
+        return y + rectification * residue;
+    };
+    // The bias shift makes each channel's curve a chain from sample to sample; two chains run side by side.
+    if (count == 2)
+    {
+        float shift0 = channel[0].biasShift, shift1 = channel[1].biasShift;
+        for (int j = 0; j < 4 * blockSize; ++j)
+        {
+            work[0][j] = shape(shift0, work[0][j]);
+            work[1][j] = shape(shift1, work[1][j]);
+        }
+        channel[0].biasShift = std::max(shift0, biasFloor);
+        channel[1].biasShift = std::max(shift1, biasFloor);
+    }
+    else
+    {
+        float shift = channel[0].biasShift;
+        for (float& x : work[0])
+            x = shape(shift, x);
+        channel[0].biasShift = std::max(shift, biasFloor);
+    }
 
-        if (priming)
-            ch.shaperHighPass.x1 = ch.shaperHighPass.x2 = work[0];
+    if (priming)
+        for (int c = 0; c < count; ++c)
+            channel[static_cast<size_t>(c)].shaperHighPass.x1 = channel[static_cast<size_t>(c)].shaperHighPass.x2 =
+                work[c][0];
+    if (count == 2)
+    {
+        series::BiquadPairRunner highPass(series::pairOf(channel[0].shaperHighPass, channel[1].shaperHighPass));
+        series::BiquadPairRunner voicing(series::pairOf(channel[0].outputFilter, channel[1].outputFilter));
+        for (int j = 0; j < 4 * blockSize; ++j)
+        {
+            const Lanes y = voicing(highPass(lanes(work[0][j], work[1][j])));
+            work[0][j] = y[0];
+            work[1][j] = y[1];
+        }
+        highPass.store();
+        voicing.store();
+    }
+    else
         for (int part = 0; part < 4; ++part)
         {
-            float* p = work + part * blockSize;
-            ch.shaperHighPass.processInPlace(p);
-            ch.outputFilter.processInPlace(p);
+            float* p = work[0] + part * blockSize;
+            channel[0].shaperHighPass.processInPlace(p);
+            channel[0].outputFilter.processInPlace(p);
         }
+
+    for (int c = 0; c < count; ++c)
+    {
+        Channel& ch = channel[static_cast<size_t>(c)];
+        float* w = work[c];
         for (int j = 0; j < 4 * blockSize; ++j)
-            work[j] = wet * work[j] + dry * upsampled[j];
-        ch.down.downsample4x(outputs[c].data, work);
+            w[j] = wet * w[j] + dry * upsampled[c][j];
+        ch.down.downsample4x(outputs[c].data, w);
         blockScaleInPlace(outputs[c].data, out);
     }
     priming = false;

@@ -121,6 +121,6 @@ private:
     bool priming = true;
     MeterBallistics meter;
 
-    alignas(16) float upsampled[4 * blockSize]{};
-    alignas(16) float work[4 * blockSize]{};
+    alignas(16) float upsampled[2][4 * blockSize]{};
+    alignas(16) float work[2][4 * blockSize]{};
 };
