@@ -135,9 +135,10 @@ bool LinearSystem::solve()
         r[static_cast<size_t>(i)] = -equation.getConstant();
     }
 
+    // With no equations the empty solution is a success: every variable then evaluates as 0.
     auto values = LuDecomposition(a).solve(r);
-    if (static_cast<int>(values.size()) != n || n == 0)
-        return n == 0 && variableNames.isEmpty();
+    if (static_cast<int>(values.size()) != n)
+        return false;
 
     solved = std::move(values);
     numValid = n;

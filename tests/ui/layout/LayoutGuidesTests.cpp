@@ -57,3 +57,15 @@ TEST(LayoutGuides, AdjustingTheSameEquationKeepsTheSolution)
     ASSERT_TRUE(system.solve());
     EXPECT_FLOAT_EQ(a.evaluate(), 4.0f);
 }
+
+TEST(LayoutGuides, ASystemWithoutEquationsSolvesToZeros)
+{
+    qx::LinearSystem system("free");
+    const auto a = system.addVariable("a");
+    EXPECT_TRUE(system.solve()) << "the empty system has the empty solution";
+    EXPECT_FLOAT_EQ(a.evaluate(), 0.0f);
+
+    qx::constrainEqual(a, 7.0f);
+    ASSERT_TRUE(system.solve());
+    EXPECT_FLOAT_EQ(a.evaluate(), 7.0f);
+}
