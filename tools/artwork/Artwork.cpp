@@ -476,7 +476,8 @@ void drawText(juce::Graphics& g, const juce::String& text, const juce::Font& fon
     g.drawText(text, area, justification, false);
 }
 
-void drawSectionFrame(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, const Typefaces& faces)
+void drawSectionFrame(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title,
+                      const std::vector<juce::Rectangle<float>>& controls, const Typefaces& faces)
 {
     // A shallow recess with a title set into its top edge.
     g.setColour(juce::Colours::black.withAlpha(0.22f));
@@ -486,8 +487,13 @@ void drawSectionFrame(juce::Graphics& g, juce::Rectangle<float> area, const juce
     g.setColour(juce::Colours::white.withAlpha(0.07f));
     g.drawRoundedRectangle(area.translated(0.0f, 0.7f), 5.0f, 0.8f);
 
+    // The title keeps clear of a control that reaches into its band, such as the drive LED.
+    auto band = area.withHeight(16.0f).translated(0.0f, 3.0f);
+    for (const auto& control : controls)
+        if (control.intersects(band) && band.contains(control.getCentre().withY(band.getCentreY())))
+            band = band.withLeft(control.getRight() + 4.0f);
     const auto font = fontOf(faces.semibold, 10.0f, 0.12f);
-    drawText(g, title, font, ink, area.withHeight(16.0f).translated(0.0f, 3.0f));
+    drawText(g, title, font, ink, band);
 }
 
 void drawKnobScale(juce::Graphics& g, const ControlRow& row, juce::Rectangle<float> bounds, const KnobScale& knobScale,
@@ -515,6 +521,10 @@ void drawKnobScale(juce::Graphics& g, const ControlRow& row, juce::Rectangle<flo
     // The name below the knob, its unit in the gap of the scale.
     drawText(g, row.legend, fontOf(faces.semibold, 9.0f, 0.08f), ink,
              juce::Rectangle<float>(90.0f, 11.0f).withCentre(c.translated(0.0f, r + 12.5f)));
+    if (row.shelfSnaps)
+        drawText(g, juce::String(row.parameterId).contains("low") ? "LOW SHELF" : "HIGH SHELF",
+                 fontOf(faces.semibold, 8.0f, 0.1f), dimInk,
+                 juce::Rectangle<float>(80.0f, 10.0f).withCentre(c.translated(0.0f, -r - 24.0f)));
     if (knobScale.unit.isNotEmpty())
         drawText(g, knobScale.unit, fontOf(faces.regular, 7.5f), dimInk,
                  juce::Rectangle<float>(30.0f, 9.0f).withCentre(c.translated(0.0f, r + 3.5f)));
@@ -535,7 +545,7 @@ void drawMeterScale(juce::Graphics& g, const std::vector<juce::Rectangle<float>>
     const auto font = fontOf(faces.regular, 7.0f);
 
     const std::vector<float> marks = reduction ? std::vector<float>{0, -2, -4, -6, -8, -12, -16}
-                                               : std::vector<float>{0, -3, -6, -10, -15, -20, -30, -40, -50, -60};
+                                               : std::vector<float>{0, -6, -12, -18, -24, -30, -40, -50, -60};
     for (const float mark : marks)
     {
         const int frame = meterFrameFor(reduction ? MeterScale::gainReduction : MeterScale::level, mark);
@@ -591,11 +601,14 @@ juce::Image drawBackground(Panel panel, const juce::String& identity, const Type
         auto& area = sections[row.section];
         area = area.isEmpty() ? b : area.getUnion(b);
     }
+    std::vector<juce::Rectangle<float>> controls;
+    for (const auto& row : rows)
+        controls.push_back(rowBounds(row, origin));
     for (const auto& [section, area] : sections)
     {
         const auto framed =
             juce::Rectangle<float>(area.getX() - 6.0f, 6.0f, area.getWidth() + 12.0f, panelHeight - 12.0f);
-        drawSectionFrame(g, framed, titleOf(section), faces);
+        drawSectionFrame(g, framed, titleOf(section), controls, faces);
     }
 
     std::vector<juce::Rectangle<float>> levelMeters, reductionMeters;

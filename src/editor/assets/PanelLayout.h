@@ -71,12 +71,10 @@ inline constexpr std::array midStripRows{
     ControlRow{ControlKind::knob, Section::highPass, "mid_hpf", GuiAsset::knob002Selector, {161, 70}, "CUTOFF"},
     ControlRow{ControlKind::knob, Section::vintageDrive, "mid_drive", GuiAsset::knob003, {250, 70}, "DRIVE"},
     ControlRow{ControlKind::knob, Section::vintageDrive, "mid_density", GuiAsset::knob004, {319, 70}, "DENSITY"},
-    ControlRow{ControlKind::knob, Section::equaliser, "mid_eq_low_gain", GuiAsset::knob005, {413, 94}, "LOW"},
-    ControlRow{
-        ControlKind::knob, Section::equaliser, "mid_eq_low_freq", GuiAsset::knob006, {447, 49}, "LOW FREQ", true},
-    ControlRow{
-        ControlKind::knob, Section::equaliser, "mid_eq_high_freq", GuiAsset::knob007, {516, 49}, "HIGH FREQ", true},
-    ControlRow{ControlKind::knob, Section::equaliser, "mid_eq_high_gain", GuiAsset::knob008, {551, 94}, "HIGH"},
+    ControlRow{ControlKind::knob, Section::equaliser, "mid_eq_low_gain", GuiAsset::knob005, {413, 94}, "GAIN"},
+    ControlRow{ControlKind::knob, Section::equaliser, "mid_eq_low_freq", GuiAsset::knob006, {447, 49}, "FREQ", true},
+    ControlRow{ControlKind::knob, Section::equaliser, "mid_eq_high_freq", GuiAsset::knob007, {516, 49}, "FREQ", true},
+    ControlRow{ControlKind::knob, Section::equaliser, "mid_eq_high_gain", GuiAsset::knob008, {551, 94}, "GAIN"},
     ControlRow{ControlKind::knob, Section::hfSmoother, "mid_threshold", GuiAsset::knob009, {710, 70}, "THRESHOLD"},
     ControlRow{ControlKind::knob, Section::hfSmoother, "mid_xover", GuiAsset::knob010, {779, 70}, "CROSSOVER"},
     ControlRow{ControlKind::knob, Section::outputTrim, "mid_out_trim", GuiAsset::knob011, {868, 70}, "OUTPUT"},
@@ -99,12 +97,10 @@ inline constexpr std::array sideStripRows{
     ControlRow{ControlKind::knob, Section::highPass, "side_hpf", GuiAsset::knob013, {161, 68}, "CUTOFF"},
     ControlRow{ControlKind::knob, Section::vintageDrive, "side_drive", GuiAsset::knob014, {250, 68}, "DRIVE"},
     ControlRow{ControlKind::knob, Section::vintageDrive, "side_density", GuiAsset::knob015, {319, 68}, "DENSITY"},
-    ControlRow{ControlKind::knob, Section::equaliser, "side_eq_low_gain", GuiAsset::knob016, {413, 92}, "LOW"},
-    ControlRow{
-        ControlKind::knob, Section::equaliser, "side_eq_low_freq", GuiAsset::knob017, {447, 47}, "LOW FREQ", true},
-    ControlRow{
-        ControlKind::knob, Section::equaliser, "side_eq_high_freq", GuiAsset::knob018, {516, 47}, "HIGH FREQ", true},
-    ControlRow{ControlKind::knob, Section::equaliser, "side_eq_high_gain", GuiAsset::knob019, {551, 92}, "HIGH"},
+    ControlRow{ControlKind::knob, Section::equaliser, "side_eq_low_gain", GuiAsset::knob016, {413, 92}, "GAIN"},
+    ControlRow{ControlKind::knob, Section::equaliser, "side_eq_low_freq", GuiAsset::knob017, {447, 47}, "FREQ", true},
+    ControlRow{ControlKind::knob, Section::equaliser, "side_eq_high_freq", GuiAsset::knob018, {516, 47}, "FREQ", true},
+    ControlRow{ControlKind::knob, Section::equaliser, "side_eq_high_gain", GuiAsset::knob019, {551, 92}, "GAIN"},
     ControlRow{ControlKind::knob, Section::hfSmoother, "side_threshold", GuiAsset::knob020, {710, 68}, "THRESHOLD"},
     ControlRow{ControlKind::knob, Section::hfSmoother, "side_xover", GuiAsset::knob021, {779, 68}, "CROSSOVER"},
     ControlRow{ControlKind::knob, Section::outputTrim, "side_out_trim", GuiAsset::knob022, {868, 68}, "OUTPUT"},
