@@ -221,11 +221,14 @@ void drawToggle(juce::Graphics& g, juce::Colour lamp, bool on, SwitchState state
     g.drawEllipse(fc.x - 5.9f, fc.y - 5.9f, 11.8f, 11.8f, 0.6f);
 }
 
-std::vector<NamedImage> drawToggleArchive(juce::Colour lamp)
+// The two states' images, each plain, under the pointer and pressed, and the mask.
+std::vector<NamedImage> drawSwitchArchive(AssetKind kind, const char* firstName, const char* secondName,
+                                          const std::function<void(juce::Graphics&, bool, SwitchState)>& draw,
+                                          const std::function<void(juce::Graphics&)>& mask)
 {
-    const auto size = spriteSizeOf(AssetKind::toggle);
+    const auto size = spriteSizeOf(kind);
     std::vector<NamedImage> images;
-    for (const bool on : {true, false})
+    for (const bool first : {true, false})
         for (const auto& [suffix, state] : {std::pair<const char*, SwitchState>{"", SwitchState::normal},
                                             {"_over", SwitchState::over},
                                             {"_pressed", SwitchState::pressed}})
@@ -233,11 +236,21 @@ std::vector<NamedImage> drawToggleArchive(juce::Colour lamp)
             auto image = newImage(size, false);
             juce::Graphics g(image);
             g.addTransform(juce::AffineTransform::scale(scale));
-            drawToggle(g, lamp, on, state);
-            images.push_back({juce::String(on ? "on" : "off") + suffix, image});
+            draw(g, first, state);
+            images.push_back({juce::String(first ? firstName : secondName) + suffix, image});
         }
-    images.push_back({"_hit_test", maskOf(size, [](juce::Graphics& g) { g.fillPath(disc({13.0f, 13.0f}, 11.5f)); })});
+    images.push_back({"_hit_test", maskOf(size, mask)});
     return images;
+}
+
+std::vector<NamedImage> drawToggleArchive(juce::Colour lamp)
+{
+    return drawSwitchArchive(
+        AssetKind::toggle, "on", "off",
+        [lamp](juce::Graphics& g, bool on, SwitchState state) { drawToggle(g, lamp, on, state); },
+        [](juce::Graphics& g) {
+            g.fillPath(disc({13.0f, 13.0f}, 11.5f));
+        });
 }
 
 void drawLever(juce::Graphics& g, bool down, SwitchState state)
@@ -273,25 +286,12 @@ void drawLever(juce::Graphics& g, bool down, SwitchState state)
 std::vector<NamedImage> drawLeverArchive()
 {
     const auto size = spriteSizeOf(AssetKind::lever);
-    std::vector<NamedImage> images;
-    for (const bool down : {true, false})
-        for (const auto& [suffix, state] : {std::pair<const char*, SwitchState>{"", SwitchState::normal},
-                                            {"_over", SwitchState::over},
-                                            {"_pressed", SwitchState::pressed}})
-        {
-            auto image = newImage(size, false);
-            juce::Graphics g(image);
-            g.addTransform(juce::AffineTransform::scale(scale));
-            drawLever(g, down, state);
-            images.push_back({juce::String(down ? "down" : "up") + suffix, image});
-        }
-    images.push_back({"_hit_test", maskOf(size,
-                                          [&](juce::Graphics& g)
-                                          {
-                                              g.fillRoundedRectangle(2.0f, 2.0f, static_cast<float>(size.width) - 4.0f,
-                                                                     static_cast<float>(size.height) - 4.0f, 4.0f);
-                                          })});
-    return images;
+    return drawSwitchArchive(AssetKind::lever, "down", "up", drawLever,
+                             [size](juce::Graphics& g)
+                             {
+                                 g.fillRoundedRectangle(2.0f, 2.0f, static_cast<float>(size.width) - 4.0f,
+                                                        static_cast<float>(size.height) - 4.0f, 4.0f);
+                             });
 }
 
 // ---- meters and LEDs: opaque windows, so that 257 frames stay small ----
