@@ -111,6 +111,23 @@ Channels stereoNoise(int length)
     return {qor::test::noise(length, 0.7, 3), qor::test::noise(length, 0.7, 4)};
 }
 
+TEST(CompressorBehaviour, AThreeWayOversamplingSwitchReadsItsTruncatedPosition)
+{
+    // An integer row is read truncated toward zero: 0.7 is still 1x, 1.7 is 2x.
+    const std::pair<float, int> positions[] = {{0.0f, 0}, {0.7f, 0}, {1.0f, 3}, {1.7f, 3}, {2.0f, 4}};
+    for (const Compressor& c : compressors)
+    {
+        if (oversamplingPositions(*c.make()) != 3)
+            continue;
+        for (const auto& [value, latency] : positions)
+        {
+            auto model = c.make();
+            setRow(*model, "Oversampling", value);
+            EXPECT_EQ(latencyOf(*model), latency) << c.name << ", oversampling " << value;
+        }
+    }
+}
+
 TEST(CompressorBehaviour, BypassIsTheInputAtTheReportedLatency)
 {
     const int length = 64 * blockSize;

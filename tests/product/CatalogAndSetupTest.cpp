@@ -59,6 +59,98 @@ TEST(CatalogTest, OneEffectWithTheProductsParametersInOrder)
     EXPECT_EQ(effect->findParameter("master_mid_side")->getStepText(1), "Mid-Side");
 }
 
+// Every parameter as the product documents it: id, name, kind, processor row, unit or texts, and default.
+struct RowCase
+{
+    const char* id;
+    const char* name;
+    int type;
+    int engine;
+    const char* unitOrOff;
+    const char* onText;
+    float defaultValue;
+};
+
+constexpr int boolean = qx::ParameterType::engineBool;
+constexpr int cont = qx::ParameterType::engineContinuous;
+constexpr int list = qx::ParameterType::engineList;
+
+const RowCase productRows[] = {
+    {"power", "Power", boolean, 10000, "Off", "On", 1},
+    {"mid_in_trim", "Mid In Trim", cont, 0, "dB", "", 0},
+    {"mid_hpf", "Mid HPF", list, 1, "OFF", "30", 0},
+    {"mid_fat", "Mid Fat", boolean, 2, "Off", "On", 0},
+    {"mid_vintage_drive_power", "Mid Vintage Drive On", boolean, 3, "Off", "On", 0},
+    {"mid_drive", "Mid Drive", cont, 4, "", "", 0},
+    {"mid_density", "Mid Density", cont, 5, "", "", 5},
+    {"mid_indigo_eq_power", "Mid Indigo EQ On", boolean, 7, "Off", "On", 0},
+    {"mid_eq_low_freq", "Mid EQ Low Freq", cont, 8, "Hz", "", 50},
+    {"mid_eq_low_gain", "Mid EQ Low Gain", cont, 9, "dB", "", 0},
+    {"mid_eq_high_freq", "Mid EQ High Freq", cont, 10, "Hz", "", 16000},
+    {"mid_eq_high_gain", "Mid EQ High Gain", cont, 11, "dB", "", 0},
+    {"mid_hf_smoother_power", "Mid HF Smoother On", boolean, 12, "Off", "On", 0},
+    {"mid_threshold", "Mid Threshold", cont, 13, "dB", "", 0},
+    {"mid_xover", "Mid XOver", cont, 14, "Hz", "", 5000},
+    {"mid_out_trim", "Mid Out Trim", cont, 15, "dB", "", 0},
+    {"side_in_trim", "Side In Trim", cont, 16, "dB", "", 0},
+    {"side_hpf", "Side HPF", list, 17, "OFF", "30", 0},
+    {"side_fat", "Side Fat", boolean, 18, "Off", "On", 0},
+    {"side_vintage_drive_power", "Side Vintage Drive On", boolean, 19, "Off", "On", 0},
+    {"side_drive", "Side Drive", cont, 20, "", "", 0},
+    {"side_density", "Side Density", cont, 21, "", "", 5},
+    {"side_indigo_eq_power", "Side Indigo EQ On", boolean, 23, "Off", "On", 0},
+    {"side_eq_low_freq", "Side EQ Low Freq", cont, 24, "Hz", "", 50},
+    {"side_eq_low_gain", "Side EQ Low Gain", cont, 25, "dB", "", 0},
+    {"side_eq_high_freq", "Side EQ High Freq", cont, 26, "Hz", "", 16000},
+    {"side_eq_high_gain", "Side EQ High Gain", cont, 27, "dB", "", 0},
+    {"side_hf_smoother_power", "Side HF Smoother On", boolean, 28, "Off", "On", 0},
+    {"side_threshold", "Side Threshold", cont, 29, "dB", "", 0},
+    {"side_xover", "Side XOver", cont, 30, "Hz", "", 5000},
+    {"side_out_trim", "Side Out Trim", cont, 31, "dB", "", 0},
+    {"master_in_trim", "Master In Trim", cont, 32, "dB", "", 0},
+    {"master_mid_side", "Master Mid-Side", boolean, 33, "Stereo", "Mid-Side", 0},
+    {"master_stereo_power", "Master Stereo On", boolean, 34, "Off", "On", 0},
+    {"master_shuffle", "Master Shuffle", cont, 35, "Hz", "", 220},
+    {"master_space", "Master Space", cont, 36, "dB", "", 0},
+    {"master_width", "Master Width", cont, 37, "dB", "", 0},
+    {"master_transformer_power", "Master Transformer On", boolean, 38, "Off", "On", 0},
+    {"master_out_trim", "Master Out Trim", cont, 39, "dB", "", 0},
+    {"master_transformer_lf_extend", "Master Transformer LF Extend", boolean, 40, "Off", "On", 0},
+    {"transformer_shine", "Transformer Shine", cont, 41, "%", "", 100},
+    {"transformer_amount", "Transformer Amount", cont, 42, "%", "", 100},
+    {"transformer_mix", "Transformer Mix", cont, 43, "%", "", 100},
+};
+
+TEST(CatalogTest, EveryParameterHasItsIdNameRowUnitAndDefault)
+{
+    const Catalog catalog;
+    const auto* effect = catalog.findEffect(Catalog::effectId);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->getNumParameters(), static_cast<int>(std::size(productRows)));
+    for (int i = 0; i < effect->getNumParameters(); ++i)
+    {
+        const auto& row = productRows[i];
+        const auto* parameter = effect->getParameter(i);
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(parameter->getId(), row.id);
+        EXPECT_EQ(parameter->getName(), row.name);
+        EXPECT_EQ(parameter->getType(), row.type);
+        EXPECT_EQ(parameter->getEngineIndex(), row.engine);
+        EXPECT_EQ(parameter->getLabel(), "");
+        if (row.type == cont)
+        {
+            EXPECT_EQ(parameter->getUnit(), row.unitOrOff);
+            EXPECT_FLOAT_EQ(parameter->getDefaultUserValue(), row.defaultValue);
+        }
+        else
+        {
+            EXPECT_EQ(parameter->getStepText(0), row.unitOrOff);
+            EXPECT_EQ(parameter->getStepText(1), row.onText);
+            EXPECT_EQ(parameter->getDefaultIndex(), static_cast<int>(row.defaultValue));
+        }
+    }
+}
+
 TEST(MeterCalibrationTest, CodesRoundTripInSteps)
 {
     EXPECT_EQ(MeterCalibrationCarer::toPreferenceValue(-14), Resources::defaultMeterCalibrationCode);
@@ -113,6 +205,49 @@ TEST_F(SetupTest, RefusesStatesItCannotRead)
     };
     for (const auto& [xml, message] : cases)
         EXPECT_EQ(setup->loadFromXml(*xml, 1).getErrorMessage(), message);
+
+    // The notes are read before anything is checked, so a refused state still replaces them.
+    auto refusedWithNote = stateWith("version", "3");
+    setup->addScribble("before", {0, 0}, 10);
+    auto* note = refusedWithNote->getChildByName("scribbles")->createNewChildElement("scribble");
+    note->setAttribute("id", 40);
+    note->setAttribute("text", "from the refused state");
+    EXPECT_TRUE(setup->loadFromXml(*refusedWithNote, 1).failed());
+    EXPECT_EQ(setup->getScribbleIds(), (std::vector<int>{40}));
+}
+
+TEST_F(SetupTest, WritesNotesFirstThenTheEffect)
+{
+    setup->addScribble("later", {5, 6}, 1.5f);
+    setup->addScribble("kept", {-3, 4}, 22.0f);
+    setup->setBpm(98.5f);
+    const auto xml = setup->createXml();
+
+    EXPECT_TRUE(xml->hasTagName("setup"));
+    EXPECT_EQ(xml->getIntAttribute("version"), 2);
+    EXPECT_DOUBLE_EQ(xml->getDoubleAttribute("setup_bpm"), 98.5);
+    ASSERT_EQ(xml->getNumChildElements(), 2);
+    const auto* notes = xml->getChildElement(0);
+    EXPECT_TRUE(notes->hasTagName("scribbles"));
+    const auto* effectXml = xml->getChildElement(1);
+    EXPECT_TRUE(effectXml->hasTagName("effect"));
+    EXPECT_EQ(effectXml->getStringAttribute("id"), "TK_QOR_PLIX");
+
+    ASSERT_EQ(notes->getNumChildElements(), 2);
+    const auto* second = notes->getChildElement(1);
+    EXPECT_TRUE(second->hasTagName("scribble"));
+    EXPECT_EQ(second->getIntAttribute("id"), 2);
+    EXPECT_EQ(second->getStringAttribute("text"), "kept");
+    EXPECT_EQ(second->getIntAttribute("x"), -3);
+    EXPECT_EQ(second->getIntAttribute("y"), 4);
+    EXPECT_DOUBLE_EQ(second->getDoubleAttribute("height"), 22.0);
+
+    // A missing tempo reads as 120; the notes come back in id order.
+    xml->removeAttribute("setup_bpm");
+    ASSERT_TRUE(setup->loadFromXml(*xml, 0).wasOk());
+    EXPECT_FLOAT_EQ(setup->getBpm(), 120.0f);
+    EXPECT_EQ(setup->getScribbleIds(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(setup->getScribble(2)->position, juce::Point<int>(-3, 4));
 }
 
 TEST_F(SetupTest, VersionOneClipperIsUpgraded)

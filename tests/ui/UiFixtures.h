@@ -66,7 +66,8 @@ inline bool sameColour(juce::Colour a, juce::Colour b, int tolerance = 2)
 // Windows need an X display; without one these tests are skipped.
 inline bool hasDisplay()
 {
-    return juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty();
+    // The test program names a display that never answers when none was given.
+    return juce::SystemStats::getEnvironmentVariable("QOR_TEST_NO_DISPLAY", {}).isEmpty();
 }
 
 } // namespace fixtures

@@ -91,6 +91,9 @@ public:
         virtual void parameterGestureEnded(PluginCore*, const ParameterAddress&) {}
     };
 
+    // A listener made of optional functions, one per callback; its owner adds it to the core and removes it.
+    class LambdaListener;
+
     class MidiListener
     {
     public:
@@ -210,6 +213,8 @@ public:
     // Undo.
     void resetUndoHistory(const juce::String& description);
     [[nodiscard]] UndoHistory& getUndoHistory() { return undoHistory; }
+    // When on, every ended gesture pushes its own snapshot; when off, the widgets' carers push them.
+    [[nodiscard]] bool takesUndoSnapshotPerGesture() const { return undoSnapshotPerGesture; }
     // Pushes a snapshot of the current state and tells the listeners.
     void pushUndoSnapshot(const juce::String& description);
     // Step back or forward and apply that snapshot; false when there is none or it failed to apply.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace qx
 {
@@ -20,9 +21,14 @@ juce::StringArray versionTokens(const juce::String& version)
 // The number a token starts with; 0 when it starts with anything else.
 juce::int64 leadingNumber(const juce::String& token)
 {
+    // Held at the largest value rather than wrapping, so that an absurdly long number still compares as large.
+    constexpr juce::int64 largest = std::numeric_limits<juce::int64>::max();
     juce::int64 value = 0;
     for (auto p = token.getCharPointer(); !p.isEmpty() && juce::CharacterFunctions::isDigit(*p); ++p)
-        value = value * 10 + (*p - '0');
+    {
+        const juce::int64 digit = *p - '0';
+        value = value > (largest - digit) / 10 ? largest : value * 10 + digit;
+    }
     return value;
 }
 

@@ -49,6 +49,8 @@ void TPublicEffect::prepare(int inputCount, int outputCount, float sampleRate)
 {
     inputs = std::clamp(inputCount, 0, maxMainInputs);
     outputs = std::clamp(outputCount, 0, maxOutputs);
+    // A model writes only the outputs it has channels for; the others must not keep repeating an earlier block.
+    outputBlocks = {};
     effect->prepare(inputs, outputs, sampleRate);
 }
 

@@ -27,7 +27,7 @@ public:
     // Clears the model and the buffering: the state of construction.
     void reset();
 
-    // Channel counts beyond the limits above are cut to them.
+    // Channel counts beyond the limits above are cut to them. Outputs that the model does not write stay silent.
     void prepare(int inputs, int outputs, float sampleRate);
 
     // Extra input channels after the main ones, 0..2, handed to the model as side-chain inputs.

@@ -153,9 +153,12 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         stages.forAll([&](TQdbx160& stage) { stage.setLfSensitivity(value); });
         break;
     case oversampling:
-        oversampler.setFactor(value >= 1.5f ? 4 : (value >= 0.5f ? 2 : 1));
+    {
+        const int position = static_cast<int>(value);
+        oversampler.setFactor(position == 2 ? 4 : (position == 1 ? 2 : 1));
         prepare(channels, channels, sampleRate);
         break;
+    }
     default:
         break;
     }

@@ -302,9 +302,12 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         solo.applyTo(stages.mid.gain, stages.side.gain);
         break;
     case oversampling:
-        oversampler.setFactor(value >= 1.5f ? 4 : (value >= 0.5f ? 2 : 1));
+    {
+        const int position = static_cast<int>(value);
+        oversampler.setFactor(position == 2 ? 4 : (position == 1 ? 2 : 1));
         prepare(channels, channels, sampleRate);
         break;
+    }
     case timeConstantModifier:
         stages.forAll(
             [value](DynamicsLA2AChannel& channel)

@@ -1,10 +1,15 @@
 #include "product/engine/EffectFactory.h"
 
+#include "models/chorus/QorVantiqDSP.h"
 #include "models/dynamics/Comp160DSP.h"
 #include "models/dynamics/DynamicsLA2A.h"
 #include "models/dynamics/DynamicsSSL4000.h"
 #include "models/dynamics/Fairchild670.h"
 #include "models/dynamics/Urei1176.h"
+#include "models/echo/BinsonEchorec.h"
+#include "models/echo/TwAdaStd1.h"
+#include "models/saturation/QorSorvane.h"
+#include "models/saturation/TQCultureVulture.h"
 #include "product/engine/QorPlixDSP.h"
 
 namespace
@@ -25,10 +30,15 @@ std::unique_ptr<TEffect> make()
 
 // A model joins with one line: its id, its constructor and its row table.
 constexpr ModelEntry registry[] = {
+    {TQCultureVulture::effectId, &make<TQCultureVulture>, TQCultureVulture::rows},
     {Fairchild670::effectId, &make<Fairchild670>, Fairchild670::rows},
     {Urei1176::effectId, &make<Urei1176>, Urei1176::rows},
+    {QorSorvane::effectId, &make<QorSorvane>, QorSorvane::rows},
     {DynamicsSSL4000::effectId, &make<DynamicsSSL4000>, DynamicsSSL4000::rows},
+    {BinsonEchorec::effectId, &make<BinsonEchorec>, BinsonEchorec::rows},
     {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
+    {TwAdaStd1::effectId, &make<TwAdaStd1>, TwAdaStd1::rows},
+    {QorVantiqDSP::effectId, &make<QorVantiqDSP>, QorVantiqDSP::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
     {Comp160DSP::effectId, &make<Comp160DSP>, Comp160DSP::rows},
 };

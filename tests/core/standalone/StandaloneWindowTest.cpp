@@ -17,7 +17,8 @@ class StandaloneWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
+        // The test program names a display that never answers when none was given.
+        if (std::getenv("QOR_TEST_NO_DISPLAY") != nullptr)
             GTEST_SKIP() << "no display";
     }
 

@@ -258,6 +258,18 @@ TEST(TPublicEffect, ChannelsAndSideChains)
     }
 }
 
+// A model with fewer inputs than outputs leaves the extra outputs alone; after a change from stereo to mono they
+// must fall silent, not repeat the last stereo block.
+TEST(TPublicEffect, OutputsTheModelNoLongerWritesFallSilent)
+{
+    auto [model, wrapper] = makeWrapped(2, 2);
+    const Stereo in = testSignal(1024);
+    (void)run(*wrapper, in, {512});
+    wrapper->prepare(1, 2, 48000.0f);
+    const Stereo out = run(*wrapper, in, {512});
+    EXPECT_TRUE(std::all_of(out[1].begin(), out[1].end(), [](float s) { return s == 0.0f; }));
+}
+
 TEST(TPublicEffect, ModelRunsWithDenormalsFlushed)
 {
     auto [model, wrapper] = makeWrapped();

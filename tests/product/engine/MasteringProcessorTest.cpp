@@ -158,30 +158,48 @@ TEST(MasteringProcessor, MidInputTrimReachesTheMidStageOnly)
     EXPECT_NEAR(qor::test::rms(run(*master, in)[1]) / qor::test::rms(in[1]), qor::test::dbToGain(-6), 1e-3);
 }
 
-// The analogue low shelf of the EQ, a boost of 9 dB with its corner moved up by the gain.
-double lowShelfDb(double bandHz, double hz)
+// The analogue shelves of the EQ, a boost of 9 dB, their corners moved away from the band edge by the gain.
+double shelfDb(bool high, double bandHz, double hz)
 {
     const double a = std::pow(10.0, 9.0 / 40.0);
-    const double w = 2.0 * std::numbers::pi * bandHz * 0.355 * std::pow(10.0, 9.0 / 20.0);
+    const double g = std::pow(10.0, 9.0 / 20.0);
+    const double w = 2.0 * std::numbers::pi * (high ? bandHz * 2.82 / g : bandHz * 0.355 * g);
     const double warped = 2.0 * rate * std::tan(std::numbers::pi * hz / rate);
     const std::complex<double> s(0.0, warped);
-    return 20.0 * std::log10(std::abs((s * s + a * w / 0.5 * s + a * a * w * w) / (s * s + w / 0.5 * s + w * w)));
+    const std::complex<double> numerator =
+        high ? a * a * s * s + a * w / 0.5 * s + w * w : s * s + a * w / 0.5 * s + a * a * w * w;
+    return 20.0 * std::log10(std::abs(numerator / (s * s + w / 0.5 * s + w * w)));
 }
 
 TEST(MasteringProcessor, EqFrequencyRowsPickTheBandPositions)
 {
-    // 30, 50 and 90 Hz are positions 0, 1 and 3 of the low band: 95, 158 and 410 Hz.
-    for (const auto& [lowFreq, bandHz] : {std::pair{30.0f, 95.0}, {50.0f, 158.0}, {90.0f, 410.0}})
-        for (double hz : {40.0, 200.0, 1000.0})
+    struct Band
+    {
+        bool high;
+        float rowValue;
+        double bandHz;
+        std::initializer_list<double> tones;
+    };
+    // Low band: 30, 50 and 90 Hz are positions 0, 1 and 3 (95, 158 and 410 Hz). High band: 8000, 14000 and
+    // 20000 Hz are positions 0, 1.5 and 3 (3300, 5550 and 7800 Hz).
+    const Band bands[] = {
+        {false, 30, 95, {40, 200, 1000}},         {false, 50, 158, {40, 200, 1000}},
+        {false, 90, 410, {40, 200, 1000}},        {true, 8000, 3300, {1000, 4000, 15000}},
+        {true, 14000, 5550, {1000, 4000, 15000}}, {true, 20000, 7800, {1000, 4000, 15000}},
+    };
+    for (const Band& band : bands)
+        for (double hz : band.tones)
         {
-            auto processor = makeProcessor(
-                2, {{QorPlixDSP::midEqOn, 1}, {QorPlixDSP::midLowGain, 9}, {QorPlixDSP::midLowFreq, lowFreq}});
+            auto processor =
+                makeProcessor(2, {{QorPlixDSP::midEqOn, 1},
+                                  {band.high ? QorPlixDSP::midHighGain : QorPlixDSP::midLowGain, 9},
+                                  {band.high ? QorPlixDSP::midHighFreq : QorPlixDSP::midLowFreq, band.rowValue}});
             const std::vector<float> tone = qor::test::sine(hz, rate, 512 * 96, 0.1);
             const Channels out = run(*processor, Channels{tone, tone});
             const std::span<const float> settled(out[0].data() + 512 * 48, 512 * 48);
-            EXPECT_NEAR(qor::test::levelDbAt(settled, hz, rate) - qor::test::gainToDb(0.1), lowShelfDb(bandHz, hz),
-                        0.05)
-                << lowFreq << " Hz row, " << hz << " Hz tone";
+            EXPECT_NEAR(qor::test::levelDbAt(settled, hz, rate) - qor::test::gainToDb(0.1),
+                        shelfDb(band.high, band.bandHz, hz), 0.05)
+                << band.rowValue << " Hz row, " << hz << " Hz tone";
         }
 }
 

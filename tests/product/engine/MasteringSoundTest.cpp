@@ -123,6 +123,15 @@ TEST(MasteringSound, LevelsAt48k)
         {"high-pass 3", {{QorPlixDSP::midHighPass, 3}}, 30, -20, false, -11.95},
         {"high-pass 3, FAT", {{QorPlixDSP::midHighPass, 3}, {QorPlixDSP::midFat, 1}}, 50, -20, false, 3.65},
         {"drive on, 11", {{QorPlixDSP::midDriveOn, 1}, {QorPlixDSP::midDrive, 11}}, 1000, -6, false, -1.94},
+        {"drive on, 11, density 10, mix 50",
+         {{QorPlixDSP::midDriveOn, 1},
+          {QorPlixDSP::midDrive, 11},
+          {QorPlixDSP::midDensity, 10},
+          {QorPlixDSP::midDriveMix, 50}},
+         1000,
+         -6,
+         false,
+         -0.80},
         {"EQ on, low gain +9", {{QorPlixDSP::midEqOn, 1}, {QorPlixDSP::midLowGain, 9}}, 50, -20, false, 8.47},
         {"HF smoother on, threshold -10",
          {{QorPlixDSP::midHfSmootherOn, 1}, {QorPlixDSP::midThreshold, -10}},
@@ -137,6 +146,19 @@ TEST(MasteringSound, LevelsAt48k)
          false,
          -4.69},
         {"stereo on, space +12", {{QorPlixDSP::stereoOn, 1}, {QorPlixDSP::space, 12}}, 100, -20, true, 9.61},
+        {"stereo on, shuffle 400, space +12, width -6",
+         {{QorPlixDSP::stereoOn, 1}, {QorPlixDSP::shuffle, 400}, {QorPlixDSP::space, 12}, {QorPlixDSP::width, -6}},
+         300,
+         -20,
+         true,
+         5.93},
+        // The side strip works 2.5 times hotter, so its HF smoother bites harder than the stereo one above.
+        {"mid/side, side HF smoother on, threshold -10",
+         {{QorPlixDSP::midSideMode, 1}, {QorPlixDSP::sideHfSmootherOn, 1}, {QorPlixDSP::sideThreshold, -10}},
+         8000,
+         -6,
+         true,
+         -12.53},
     };
     for (const Figure& f : figures)
     {
@@ -153,6 +175,15 @@ TEST(MasteringSound, HarmonicsAt48k)
         const Output out = runSine(*processor, 1000, -6);
         EXPECT_NEAR(qor::test::harmonicDbc(settled(out.left), 1000, 2, rate), -34.6, 0.5) << "drive, 2nd";
         EXPECT_NEAR(qor::test::harmonicDbc(settled(out.left), 1000, 3, rate), -13.5, 0.5) << "drive, 3rd";
+    }
+    {
+        // Full density starts the knee far below its limit; half of the signal stays clean.
+        auto processor = makeProcessor({{QorPlixDSP::midDriveOn, 1},
+                                        {QorPlixDSP::midDrive, 11},
+                                        {QorPlixDSP::midDensity, 10},
+                                        {QorPlixDSP::midDriveMix, 50}});
+        const Output out = runSine(*processor, 1000, -6);
+        EXPECT_NEAR(qor::test::harmonicDbc(settled(out.left), 1000, 3, rate), -22.02, 0.5) << "dense drive, 3rd";
     }
     {
         auto processor = makeProcessor({{QorPlixDSP::midDriveOn, 1}, {QorPlixDSP::midDrive, 11}});

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -256,6 +258,88 @@ TEST(ModelContract, AudioAndMetersStayFiniteInEveryState)
                         EXPECT_TRUE(host.runFinite(24)) << "random settings " << trial;
                     }
                 }
+    }
+}
+
+// The models that keep the output count apart from the input count.
+constexpr int modelsWithOutputCount[] = {329, 409, 412, 414, 418};
+
+TEST(ModelContract, MonoToStereoAndStereoToMonoTouchOnlyTheirChannels)
+{
+    constexpr float untouched = 12345.0f;
+    for (int id : effectModelIds())
+    {
+        if (std::find(std::begin(modelsWithOutputCount), std::end(modelsWithOutputCount), id) ==
+            std::end(modelsWithOutputCount))
+            continue;
+        SCOPED_TRACE(id);
+        for (const auto& [ins, outs] : {std::pair{1, 2}, std::pair{2, 1}})
+        {
+            SCOPED_TRACE(testing::Message() << ins << " in, " << outs << " out");
+            auto model = createEffectModel(id);
+            model->prepare(ins, outs, 44100.0f);
+            std::mt19937 random(13);
+            randomise(*model, random);
+            std::uniform_real_distribution<float> noise(-0.9f, 0.9f);
+            // One spare record after each array: a model that reaches past its channels writes or reads it.
+            std::vector<BlockBuffer> inputs(static_cast<size_t>(ins) + 1), outputs(static_cast<size_t>(outs) + 1);
+            for (float& s : inputs.back().data)
+                s = std::numeric_limits<float>::quiet_NaN();
+            for (int block = 0; block < 64; ++block)
+            {
+                for (int c = 0; c < ins; ++c)
+                    for (float& s : inputs[static_cast<size_t>(c)].data)
+                        s = noise(random);
+                std::fill(std::begin(outputs.back().data), std::end(outputs.back().data), untouched);
+                model->process(outputs.data(), inputs.data(), 0);
+                for (float s : outputs.back().data)
+                    ASSERT_EQ(s, untouched) << "block " << block;
+                for (int c = 0; c < outs; ++c)
+                    for (float s : outputs[static_cast<size_t>(c)].data)
+                        ASSERT_TRUE(std::isfinite(s)) << "block " << block << ", output " << c;
+            }
+        }
+    }
+}
+
+TEST(ModelContract, TempiOutsideTheRangeAreIgnoredAndExtremeOnesStayFinite)
+{
+    for (int id : effectModelIds())
+    {
+        SCOPED_TRACE(id);
+        for (float bpm :
+             {0.0f, -120.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        {
+            auto told = createEffectModel(id);
+            auto untold = createEffectModel(id);
+            std::mt19937 a(17), b(17);
+            randomise(*told, a);
+            randomise(*untold, b);
+            told->setTempo(bpm);
+            Host first(*told, 2, 0), second(*untold, 2, 0);
+            for (int block = 0; block < 64; ++block)
+            {
+                first.step();
+                second.step();
+                ASSERT_EQ(std::memcmp(first.lastOutputs().data(), second.lastOutputs().data(), 2 * sizeof(BlockBuffer)),
+                          0)
+                    << bpm << " bpm, block " << block;
+            }
+        }
+        for (float bpm : {20.0f, 999.0f})
+            for (float rate : {11025.0f, 192000.0f})
+            {
+                auto model = createEffectModel(id);
+                model->prepare(2, 2, rate);
+                std::mt19937 random(19);
+                for (int trial = 0; trial < 4; ++trial)
+                {
+                    randomise(*model, random);
+                    model->setTempo(bpm);
+                    Host host(*model, 2, 0);
+                    EXPECT_TRUE(host.runFinite(48)) << bpm << " bpm at " << rate << " Hz";
+                }
+            }
     }
 }
 

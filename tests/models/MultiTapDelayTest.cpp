@@ -1,0 +1,147 @@
+#include "ModelHarness.h"
+#include "models/echo/TwAdaStd1.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+// The multi-tap delay: tap times from the delay scale in its three modes, the halving that keeps a tap inside
+// the line, the fade that hides a jump, and the regeneration.
+
+namespace
+{
+
+using qor::test::runModel;
+using qor::test::setRow;
+using Signal = std::vector<float>;
+
+constexpr int settleBlocks = 300;
+
+void settle(TEffect& model, int blocks = settleBlocks)
+{
+    BlockBuffer in[2], out[2];
+    for (int b = 0; b < blocks; ++b)
+        model.process(out, in, 0);
+}
+
+double echoSeconds(TEffect& model, double rate)
+{
+    Signal in(static_cast<size_t>(2.0 * rate), 0.0f);
+    in[0] = 0.5f;
+    const Signal out = runModel(model, {in, in})[0];
+    const auto it =
+        std::max_element(out.begin() + 16, out.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    return static_cast<double>(it - out.begin()) / rate;
+}
+
+TEST(MultiTapDelay, SyncedQuarterAt120BpmIsHalfASecondAlsoAfterARateChange)
+{
+    TwAdaStd1 model;
+    setRow(model, "Delay CV Mix", 0.0f);
+    setRow(model, "Delay Mode", 2.0f);
+    setRow(model, "Delay Sync Division", 6.0f); // a quarter note
+    setRow(model, "DryL", 0.0f);
+    model.prepare(2, 2, 44100.0f);
+    model.setTempo(120.0f);
+    settle(model);
+    EXPECT_NEAR(model.getMeter(6), 0.5, 1e-4);
+    EXPECT_NEAR(echoSeconds(model, 44100.0), 0.5, 0.001);
+
+    model.prepare(2, 2, 96000.0f);
+    settle(model);
+    EXPECT_NEAR(model.getMeter(6), 0.5, 1e-4);
+    EXPECT_NEAR(echoSeconds(model, 96000.0), 0.5, 0.001);
+}
+
+TEST(MultiTapDelay, QuantizeMorphsTheTapsFromIrregularToEven)
+{
+    const float even[] = {555, 1110, 1665, 2220, 2775, 3330};
+    const float free[] = {397, 663, 1195, 1727, 2791, 3330};
+    for (float q : {0.0f, 100.0f})
+    {
+        TwAdaStd1 model;
+        setRow(model, "Delay Mode", 1.0f);
+        setRow(model, "Quantize", q);
+        settle(model, 600);
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_NEAR(model.getMeter(k) / model.getMeter(6), (q > 0 ? even : free)[k - 1] / 3330.0f, 1e-5)
+                << "quantize " << q << ", tap " << k;
+    }
+}
+
+TEST(MultiTapDelay, FixedRangeTimesAndTheHalvingThatKeepsThemInTheLine)
+{
+    struct Case
+    {
+        float rate;
+        double seconds;
+    };
+    // Delay Fixed 1: a scale of 150 units of 3330 / 300000 s; at 192 kHz that passes the line and is halved.
+    for (const Case& c : {Case{44100.0f, 150.0 * 3330.0 / 300000.0}, Case{192000.0f, 150.0 * 3330.0 / 300000.0 / 2}})
+    {
+        TwAdaStd1 model;
+        model.prepare(2, 2, c.rate);
+        setRow(model, "Delay Mode", 1.0f);
+        setRow(model, "Delay Fixed", 1.0f); // after the mode, in the rows' order
+        setRow(model, "Delay CV Mix", 0.0f);
+        settle(model);
+        EXPECT_NEAR(model.getMeter(6), c.seconds, 1e-4) << c.rate << " Hz";
+    }
+}
+
+TEST(MultiTapDelay, AJumpFadesTheWetPathOutAndBackWhileTheDryStays)
+{
+    constexpr double rate = 44100.0;
+    TwAdaStd1 model;
+    setRow(model, "Delay Mode", 1.0f);
+    setRow(model, "Delay CV Mix", 0.0f);
+    setRow(model, "Delay Fixed", 5.0f); // 30 units: about 0.33 s on tap 6
+    setRow(model, "DryR", 0.0f);
+    const int n = 441 * blockSize * 2;
+    const Signal tone = qor::test::sine(1000.0, rate, n, 0.1);
+    runModel(model, {tone, tone});
+    setRow(model, "Delay Fixed", 4.0f);
+    const auto out = runModel(model, {tone, tone});
+    const auto levelAt = [&](int block, int channel)
+    {
+        return qor::test::rms(
+            std::span(out[static_cast<size_t>(channel)]).subspan(static_cast<size_t>(block * blockSize), 256));
+    };
+    EXPECT_GT(levelAt(10, 1), 0.01);
+    EXPECT_LT(levelAt(246, 1), 0.02 * levelAt(10, 1));         // right: the wet path alone, faded out
+    EXPECT_GT(levelAt(540, 1), 0.5 * levelAt(10, 1));          // and back
+    EXPECT_NEAR(levelAt(246, 0), 0.1 / std::sqrt(2.0), 0.002); // left keeps its dry signal, at full level
+}
+
+TEST(MultiTapDelay, RegenerationRepeatsTheRegenerationTap)
+{
+    constexpr double rate = 44100.0;
+    for (bool on : {false, true})
+    {
+        TwAdaStd1 model;
+        setRow(model, "Delay Mode", 1.0f);
+        setRow(model, "Delay CV Mix", 0.0f);
+        setRow(model, "Delay Fixed", 5.0f);
+        setRow(model, "DryL", 0.0f);
+        setRow(model, "Regeneration on/off", on ? 1.0f : 0.0f);
+        setRow(model, "Regen Level", 100.0f);
+        settle(model);
+        const double tap = model.getMeter(6);
+        Signal in(static_cast<size_t>(rate), 0.0f);
+        in[0] = 0.5f;
+        const Signal out = runModel(model, {in, in})[0];
+        const auto window = [&](double t)
+        { return qor::test::peak(std::span(out).subspan(static_cast<size_t>((t - 0.01) * rate), 882)); };
+        EXPECT_GT(window(tap), 0.01);
+        if (on)
+            EXPECT_GT(window(2.0 * tap), 0.1 * window(tap));
+        else
+            EXPECT_LT(window(2.0 * tap), 1e-4);
+    }
+}
+
+} // namespace
