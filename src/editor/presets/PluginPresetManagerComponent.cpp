@@ -633,88 +633,85 @@ void PluginPresetManagerComponent::listBoxItemClicked(juce::ListBoxModel* proxy,
     }
 }
 
+int PluginPresetManagerComponent::bankAtRow(int row) const
+{
+    return juce::isPositiveAndBelow(row, visibleBanks.size()) ? visibleBanks[row] : -1;
+}
+
+int PluginPresetManagerComponent::presetAtRow(int row) const
+{
+    return presetModel->currentBank >= 0 && juce::isPositiveAndBelow(row, visiblePresets.size()) ? visiblePresets[row]
+                                                                                                 : -1;
+}
+
 void PluginPresetManagerComponent::listBoxItemClickedAgain(juce::ListBoxModel* proxy, int row)
 {
+    const int bank = proxy == bankModel.get() ? bankAtRow(row) : presetModel->currentBank;
     if (proxy == bankModel.get())
     {
-        if (juce::isPositiveAndBelow(row, visibleBanks.size()) && isBankEnabled(visibleBanks[row]))
-            renameBank(visibleBanks[row]);
+        if (bank >= 0 && isBankEnabled(bank))
+            renameBank(bank);
     }
     else if (proxy == presetModel.get())
     {
-        const int bank = presetModel->currentBank;
-        if (bank >= 0 && juce::isPositiveAndBelow(row, visiblePresets.size()))
-        {
-            const int p = visiblePresets[row];
-            if (isPresetEnabled(bank, p) && !userPresets.isPresetEmpty(bank, p))
-                renamePreset(bank, p);
-        }
+        if (const int p = presetAtRow(row); p >= 0 && isPresetEnabled(bank, p) && !userPresets.isPresetEmpty(bank, p))
+            renamePreset(bank, p);
     }
+}
+
+// Double click and Return on a bank only turn a disabled bank away; on a preset they load it.
+bool PluginPresetManagerComponent::turnAwayDisabledRow(juce::ListBoxModel* proxy, int row)
+{
+    if (proxy == bankModel.get())
+    {
+        if (const int b = bankAtRow(row); b >= 0 && !isBankEnabled(b))
+            disabledBankActivated(b);
+        return true;
+    }
+    const int p = proxy == presetModel.get() ? presetAtRow(row) : -1;
+    if (p < 0)
+        return true;
+    if (!isPresetEnabled(presetModel->currentBank, p))
+    {
+        disabledPresetActivated(presetModel->currentBank, p);
+        return true;
+    }
+    return false;
 }
 
 void PluginPresetManagerComponent::listBoxItemDoubleClicked(juce::ListBoxModel* proxy, int row,
                                                             const juce::MouseEvent& e)
 {
-    if (proxy == bankModel.get())
-    {
-        if (juce::isPositiveAndBelow(row, visibleBanks.size()) && !isBankEnabled(visibleBanks[row]))
-            disabledBankActivated(visibleBanks[row]);
-        return;
-    }
-    if (proxy != presetModel.get())
-        return;
-    const int bank = presetModel->currentBank;
-    if (bank < 0 || !juce::isPositiveAndBelow(row, visiblePresets.size()))
-        return;
-    const int p = visiblePresets[row];
-    if (!isPresetEnabled(bank, p))
-    {
-        disabledPresetActivated(bank, p);
-        return;
-    }
-    if (!isPlainLeftClick(e.mods))
+    if (turnAwayDisabledRow(proxy, row) || !isPlainLeftClick(e.mods))
         return;
     if (showPresetFlags &&
         isOverPresetFlag(e.getMouseDownPosition(), presetListBox->getVisibleRowWidth(), presetListBox->getRowHeight()))
         return;
-    loadPreset(bank, p);
+    loadPreset(presetModel->currentBank, presetAtRow(row));
 }
 
 void PluginPresetManagerComponent::returnKeyPressed(juce::ListBoxModel* proxy, int row)
 {
-    if (proxy == bankModel.get())
-    {
-        if (juce::isPositiveAndBelow(row, visibleBanks.size()) && !isBankEnabled(visibleBanks[row]))
-            disabledBankActivated(visibleBanks[row]);
+    if (turnAwayDisabledRow(proxy, row))
         return;
-    }
-    if (proxy != presetModel.get())
-        return;
-    const int bank = presetModel->currentBank;
-    if (bank < 0 || !juce::isPositiveAndBelow(row, visiblePresets.size()))
-        return;
-    const int p = visiblePresets[row];
-    if (!isPresetEnabled(bank, p))
-        disabledPresetActivated(bank, p);
-    else if (!userPresets.isPresetEmpty(bank, p))
-        loadPreset(bank, p);
+    if (const int p = presetAtRow(row); !userPresets.isPresetEmpty(presetModel->currentBank, p))
+        loadPreset(presetModel->currentBank, p);
 }
 
 void PluginPresetManagerComponent::deleteKeyPressed(juce::ListBoxModel* proxy, int row)
 {
     if (proxy == bankModel.get())
     {
-        if (juce::isPositiveAndBelow(row, visibleBanks.size()))
-            deleteBank(visibleBanks[row], true);
+        if (const int b = bankAtRow(row); b >= 0)
+            deleteBank(b, true);
         return;
     }
     if (proxy != presetModel.get())
         return;
     const int bank = presetModel->currentBank;
-    if (bank < 0 || !juce::isPositiveAndBelow(row, visiblePresets.size()))
+    if (const int p = presetAtRow(row); p < 0)
         return;
-    const int p = visiblePresets[row];
-    if (!isPresetEnabled(bank, p))
+    else if (!isPresetEnabled(bank, p))
         disabledPresetActivated(bank, p);
     else
         clearOrDeletePreset(bank, p, true);

@@ -189,6 +189,11 @@ private:
     [[nodiscard]] int presetRowOf(int presetIndex) const { return visiblePresets.indexOf(presetIndex); }
     [[nodiscard]] bool hasFactoryBanks() const;
     [[nodiscard]] juce::PopupMenu::Options menuOptions() const;
+    [[nodiscard]] juce::PopupMenu createMenu();
+    void addCreateBankItems(juce::PopupMenu& menu, int emptyBankId, int firstFactoryId) const;
+    [[nodiscard]] int bankAtRow(int row) const;
+    [[nodiscard]] int presetAtRow(int row) const;
+    bool turnAwayDisabledRow(juce::ListBoxModel* proxy, int row);
     [[nodiscard]] juce::String startingName(int slotIndex) const;
     [[nodiscard]] bool askYesNo(const juce::String& title, const juce::String& message);
     void showMessage(const juce::String& title, const juce::String& message);

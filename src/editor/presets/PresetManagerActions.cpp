@@ -130,6 +130,29 @@ juce::PopupMenu::Options PluginPresetManagerComponent::menuOptions() const
     return juce::PopupMenu::Options().withMousePosition().withStandardItemHeight(menuItemHeight);
 }
 
+juce::PopupMenu PluginPresetManagerComponent::createMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel(menuLookAndFeel != nullptr ? menuLookAndFeel : &getLookAndFeel());
+    return menu;
+}
+
+void PluginPresetManagerComponent::addCreateBankItems(juce::PopupMenu& menu, int emptyBankId, int firstFactoryId) const
+{
+    if (!hasFactoryBanks())
+    {
+        menu.addItem(emptyBankId, "Create new");
+        return;
+    }
+    juce::PopupMenu sub;
+    sub.addItem(emptyBankId, "Empty bank");
+    sub.addSeparator();
+    for (int i = 0; i < factoryPresets->getNumBanks(); ++i)
+        sub.addItem(firstFactoryId + i, "From factory bank: " + factoryPresets->getBankName(i),
+                    factoryPresets->isBankAllowed(i));
+    menu.addSubMenu("Create new...", sub);
+}
+
 // Bank actions
 
 void PluginPresetManagerComponent::createBank(int atIndex)
@@ -456,22 +479,8 @@ void PluginPresetManagerComponent::showBankBackgroundMenu()
         firstFactory = 4
     };
     const bool hasText = UserDialogs::get().getClipboardText().isNotEmpty();
-    juce::PopupMenu menu;
-    menu.setLookAndFeel(menuLookAndFeel != nullptr ? menuLookAndFeel : &getLookAndFeel());
-    if (hasFactoryBanks())
-    {
-        juce::PopupMenu sub;
-        sub.addItem(create, "Empty bank");
-        sub.addSeparator();
-        for (int i = 0; i < factoryPresets->getNumBanks(); ++i)
-            sub.addItem(firstFactory + i, "From factory bank: " + factoryPresets->getBankName(i),
-                        factoryPresets->isBankAllowed(i));
-        menu.addSubMenu("Create new...", sub);
-    }
-    else
-    {
-        menu.addItem(create, "Create new");
-    }
+    auto menu = createMenu();
+    addCreateBankItems(menu, create, firstFactory);
     menu.addItem(import, "Import from file");
     menu.addSeparator();
     menu.addItem(paste, "Paste", hasText);
@@ -495,8 +504,7 @@ void PluginPresetManagerComponent::showPresetBackgroundMenu()
     const int bank = presetModel->currentBank;
     if (bank < 0 || hasFixedSizeBanks())
         return;
-    juce::PopupMenu menu;
-    menu.setLookAndFeel(menuLookAndFeel != nullptr ? menuLookAndFeel : &getLookAndFeel());
+    auto menu = createMenu();
     menu.addItem(2, "Import from file");
     menu.addSeparator();
     menu.addItem(1, "Paste", UserDialogs::get().getClipboardText().isNotEmpty());
@@ -527,24 +535,10 @@ void PluginPresetManagerComponent::showBankRowMenu(int bankIndex, bool altHeld)
         firstFactoryRestore = 1000
     };
     const bool factory = hasFactoryBanks();
-    juce::PopupMenu menu;
-    menu.setLookAndFeel(menuLookAndFeel != nullptr ? menuLookAndFeel : &getLookAndFeel());
+    auto menu = createMenu();
     menu.addItem(rename, "Rename");
     menu.addSeparator();
-    if (factory)
-    {
-        juce::PopupMenu sub;
-        sub.addItem(create, "Empty bank");
-        sub.addSeparator();
-        for (int i = 0; i < factoryPresets->getNumBanks(); ++i)
-            sub.addItem(firstFactoryCopy + i, "From factory bank: " + factoryPresets->getBankName(i),
-                        factoryPresets->isBankAllowed(i));
-        menu.addSubMenu("Create new...", sub);
-    }
-    else
-    {
-        menu.addItem(create, "Create new");
-    }
+    addCreateBankItems(menu, create, firstFactoryCopy);
     menu.addItem(remove, "Delete");
     if (factory)
     {
@@ -599,30 +593,43 @@ void PluginPresetManagerComponent::showBankRowMenu(int bankIndex, bool altHeld)
 
 void PluginPresetManagerComponent::showPresetRowMenu(int bankIndex, int presetIndex, bool altHeld)
 {
+    // The item ids are the ones the menu has always had.
+    enum
+    {
+        rename = 1,
+        copy,
+        cut,
+        paste,
+        load,
+        save,
+        insert,
+        remove,
+        import,
+        exportFile
+    };
     const bool filled = !userPresets.isPresetEmpty(bankIndex, presetIndex);
     const bool fixed = hasFixedSizeBanks();
-    juce::PopupMenu menu;
-    menu.setLookAndFeel(menuLookAndFeel != nullptr ? menuLookAndFeel : &getLookAndFeel());
-    menu.addItem(1, "Rename", filled);
+    auto menu = createMenu();
+    menu.addItem(rename, "Rename", filled);
     menu.addSeparator();
-    menu.addItem(5, "Load", filled);
-    menu.addItem(6, "Save");
+    menu.addItem(load, "Load", filled);
+    menu.addItem(save, "Save");
     if (fixed)
     {
-        menu.addItem(8, "Clear", filled);
+        menu.addItem(remove, "Clear", filled);
     }
     else
     {
-        menu.addItem(7, "Insert");
-        menu.addItem(8, "Delete");
+        menu.addItem(insert, "Insert");
+        menu.addItem(remove, "Delete");
     }
     menu.addSeparator();
-    menu.addItem(2, "Copy", filled);
-    menu.addItem(3, "Cut", filled);
-    menu.addItem(4, "Paste", UserDialogs::get().getClipboardText().isNotEmpty());
+    menu.addItem(copy, "Copy", filled);
+    menu.addItem(cut, "Cut", filled);
+    menu.addItem(paste, "Paste", UserDialogs::get().getClipboardText().isNotEmpty());
     menu.addSeparator();
-    menu.addItem(9, "Import from file");
-    menu.addItem(10, altHeld ? "Export to file (inline XML)" : "Export to file", filled);
+    menu.addItem(import, "Import from file");
+    menu.addItem(exportFile, altHeld ? "Export to file (inline XML)" : "Export to file", filled);
 
     juce::Component::SafePointer<PluginPresetManagerComponent> alive(this);
     const int result = UserDialogs::get().showMenu(menu, menuOptions());
@@ -630,34 +637,34 @@ void PluginPresetManagerComponent::showPresetRowMenu(int bankIndex, int presetIn
         return;
     switch (result)
     {
-    case 1:
+    case rename:
         renamePreset(bankIndex, presetIndex);
         break;
-    case 2:
+    case copy:
         copyPreset(false, bankIndex, presetIndex);
         break;
-    case 3:
+    case cut:
         copyPreset(true, bankIndex, presetIndex);
         break;
-    case 4:
+    case paste:
         pastePreset(bankIndex, presetIndex);
         break;
-    case 5:
+    case load:
         loadPreset(bankIndex, presetIndex);
         break;
-    case 6:
+    case save:
         savePreset(bankIndex, presetIndex);
         break;
-    case 7:
+    case insert:
         addPreset(bankIndex, presetIndex);
         break;
-    case 8:
+    case remove:
         clearOrDeletePreset(bankIndex, presetIndex, true);
         break;
-    case 9:
+    case import:
         importPreset(bankIndex, presetIndex);
         break;
-    case 10:
+    case exportFile:
         exportPreset(bankIndex, presetIndex, altHeld);
         break;
     default:
