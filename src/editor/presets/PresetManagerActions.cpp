@@ -593,7 +593,7 @@ void PluginPresetManagerComponent::showBankRowMenu(int bankIndex, bool altHeld)
 
 void PluginPresetManagerComponent::showPresetRowMenu(int bankIndex, int presetIndex, bool altHeld)
 {
-    // The item ids are the ones the menu has always had.
+    // Item ids of the preset row menu.
     enum
     {
         rename = 1,

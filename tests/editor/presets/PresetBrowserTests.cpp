@@ -473,3 +473,46 @@ TEST_F(PresetBrowser, ActionsStopWhenThePanelGoesDuringADialog)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PresetBrowser, RowsShowTheFlagStarAndEmptySlotsAtHalfAlpha)
+{
+    ASSERT_TRUE(db->setPresetFlag(0, 1, 1, true));
+    ASSERT_TRUE(db->insertEmptyPreset(0, 3, true));
+    panel->setColour(qx::PluginPresetManagerComponent::rowBackgroundColourId, juce::Colours::white);
+    panel->setColour(qx::PluginPresetManagerComponent::rowNumberColourId, juce::Colours::black);
+
+    const auto paintRow = [this](int preset)
+    {
+        juce::Image image(juce::Image::ARGB, 200, 20, true);
+        juce::Graphics g(image);
+        g.setFont(14.0f);
+        panel->paintPresetRow(g, 0, preset, 200, 20, false, true);
+        return image;
+    };
+    EXPECT_EQ(paintRow(1).getPixelAt(190, 10), juce::Colours::orange) << "flag on";
+    const auto off = paintRow(0).getPixelAt(190, 10);
+    const auto expectedOff = juce::Colours::white.overlaidWith(juce::Colours::grey.withAlpha(0.4f));
+    EXPECT_NEAR(off.getRed(), expectedOff.getRed(), 2) << "flag off";
+    EXPECT_EQ(off.getRed(), off.getBlue());
+    EXPECT_EQ(paintRow(3).getPixelAt(190, 10), juce::Colours::white) << "an empty slot has no star";
+
+    // The darkest pixel of the number: full black for a filled slot, half way to white for an empty one.
+    const auto darkest = [](const juce::Image& image)
+    {
+        int darkestLevel = 255;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < 30; ++x)
+                darkestLevel = std::min(darkestLevel, static_cast<int>(image.getPixelAt(x, y).getRed()));
+        return darkestLevel;
+    };
+    EXPECT_LT(darkest(paintRow(0)), 40);
+    EXPECT_NEAR(darkest(paintRow(3)), 128, 30);
+
+    panel->setShowPresetFlags(false);
+    EXPECT_EQ(paintRow(1).getPixelAt(190, 10), juce::Colours::white);
+}
+
+} // namespace
