@@ -516,3 +516,20 @@ TEST_F(PresetBrowser, RowsShowTheFlagStarAndEmptySlotsAtHalfAlpha)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PresetBrowser, OpeningAfterALoadElsewhereShowsThatPreset)
+{
+    panel.reset();
+    core->transientProperties.clear();
+    ASSERT_TRUE(core->loadPreset(*db, 0, 2).wasOk());
+    ASSERT_TRUE(db->movePreset(0, 2, 0, false) && db->moveBank(0, 1, false));
+    makePanel();
+    EXPECT_EQ(panel->getCurrentBank(), 1);
+    EXPECT_EQ(selectedPreset(), 0);
+    EXPECT_EQ(panel->loadedPresetLabel->getText(), "Three");
+}
+
+} // namespace
