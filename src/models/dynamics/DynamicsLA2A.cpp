@@ -336,16 +336,13 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
     if (midSideActive())
     {
         KeyedBlock midIn, sideIn;
-        splitMidSide(midIn.signal(), sideIn.signal(), x[0], x[1], sideScale);
-        meters.input[0].processMono(midIn.signal().data);
-        meters.input[1].processMono(sideIn.signal().data);
-        routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, sideScale);
+        splitKeyedMidSide(midIn, sideIn, x[0], x[1], inputs + 2, sideChainCount, sideScale);
+        meters.measureInputs(midIn.signal(), sideIn.signal());
         BlockBuffer w1, w2;
         stages.mid.processCell(&w1, midIn.blocks, 1);
         stages.side.processCell(&w2, sideIn.blocks, 1);
         blockScaleInPlace(w2.data, 0.25f);
-        meters.output[0].processMono(w1.data);
-        meters.output[1].processMono(w2.data);
+        meters.measureOutputs(w1, w2);
         joinMidSide(outputs[0], outputs[1], w1, w2);
         return;
     }

@@ -334,14 +334,12 @@ void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* in
                                      float dry)
 {
     KeyedBlock midIn, sideIn;
-    splitMidSide(midIn.signal(), sideIn.signal(), inputs[0], inputs[1], 1.0f);
-    meters.input[0].processMono(midIn.signal().data);
-    meters.input[1].processMono(sideIn.signal().data);
+    splitKeyedMidSide(midIn, sideIn, inputs[0], inputs[1], inputs + 2, sideChainCount, 1.0f);
+    meters.measureInputs(midIn.signal(), sideIn.signal());
 
     BlockBuffer w1, w2;
     if (active != 0)
     {
-        routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, 1.0f);
         stages.mid.process(&w1, midIn.blocks, 1);
         stages.side.process(&w2, sideIn.blocks, 1);
         blockScaleInPlace(w1.data, wet);
@@ -356,8 +354,7 @@ void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* in
     }
     // The side ran at full difference; halve it as left and right are rebuilt.
     blockScaleInPlace(w2.data, 0.5f);
-    meters.output[0].processMono(w1.data);
-    meters.output[1].processMono(w2.data);
+    meters.measureOutputs(w1, w2);
     joinMidSide(outputs[0], outputs[1], w1, w2);
 }
 

@@ -328,8 +328,7 @@ void Fairchild670::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
     if (lateralVerticalOn)
     {
         KeyedBlock lateral, vertical;
-        splitMidSide(lateral.signal(), vertical.signal(), inputs[0], inputs[1], verticalScale);
-        routeMidSideKeys(lateral, vertical, sideChains, sideChainCount, verticalScale);
+        splitKeyedMidSide(lateral, vertical, inputs[0], inputs[1], sideChains, sideChainCount, verticalScale);
         BlockBuffer w1, w2;
         const float lev1 = unit[0].processGain(w1, lateral.signal(), lateral.key());
         const float lev2 = unit[1].processGain(w2, vertical.signal(), vertical.key());

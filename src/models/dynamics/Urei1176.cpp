@@ -357,10 +357,8 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     if (midSideActive())
     {
         KeyedBlock midIn, sideIn;
-        splitMidSide(midIn.signal(), sideIn.signal(), inputs[0], inputs[1], sideScale);
-        meters.input[0].processMono(midIn.signal().data);
-        meters.input[1].processMono(sideIn.signal().data);
-        routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, sideScale);
+        splitKeyedMidSide(midIn, sideIn, inputs[0], inputs[1], inputs + 2, sideChainCount, sideScale);
+        meters.measureInputs(midIn.signal(), sideIn.signal());
         BlockBuffer w[2];
         stages.mid.process(&w[0], midIn.blocks, 1);
         stages.side.process(&w[1], sideIn.blocks, 1);
