@@ -42,9 +42,7 @@ void Comp160DSP::prepare(int inputs, int, float rate)
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
     const float workingRate = rate * static_cast<float>(oversampler.factor());
-    stages.stereo.prepare(channels, -1, workingRate);
-    stages.mid.prepare(1, -1, workingRate);
-    stages.side.prepare(1, -1, workingRate);
+    stages.prepare(channels, -1, workingRate);
     meters.setSampleRate(workingRate);
     for (int c = 0; c < 2; ++c)
         lowColour[c].sampleRate = highColour[c].sampleRate = workingRate;

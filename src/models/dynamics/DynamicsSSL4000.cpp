@@ -242,9 +242,7 @@ void DynamicsSSL4000::prepare(int inputs, int, float rate)
 {
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
-    stages.stereo.prepare(channels, rate);
-    stages.mid.prepare(1, rate);
-    stages.side.prepare(1, rate);
+    stages.prepare(channels, rate);
 }
 
 void DynamicsSSL4000::applyParameter(int index, float value, float n)

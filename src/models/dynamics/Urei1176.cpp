@@ -216,9 +216,7 @@ void Urei1176::prepare(int inputs, int, float rate)
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
     const float workingRate = rate * static_cast<float>(oversampler.factor());
-    stages.stereo.prepare(channels, workingRate);
-    stages.mid.prepare(1, workingRate);
-    stages.side.prepare(1, workingRate);
+    stages.prepare(channels, workingRate);
     meters.setSampleRate(workingRate);
 }
 
