@@ -19,8 +19,7 @@ Comp160DSP::Comp160DSP() : TableEffect(rows)
     meters.init();
     setAtOnce(parallelMix, 0.0f);
     outputCircuit.init();
-    oversampler.setFactor(2);
-    oversampler.setFactor(1);
+    oversampler.startAtBaseRate();
     Comp160DSP::prepare(2, 2, 44100.0f);
     Comp160DSP::reset();
 }
@@ -151,12 +150,9 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         stages.forAll([&](TQdbx160& stage) { stage.setLfSensitivity(value); });
         break;
     case oversampling:
-    {
-        const int position = static_cast<int>(value);
-        oversampler.setFactor(position == 2 ? 4 : (position == 1 ? 2 : 1));
+        oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
         prepare(channels, channels, sampleRate);
         break;
-    }
     default:
         break;
     }

@@ -212,8 +212,7 @@ DynamicsLA2A::DynamicsLA2A() : TableEffect(rows)
     setAtOnce(inputLevel, 1.0f);
     setAtOnce(parallelMix, 0.0f);
     setAtOnce(outputGain, 0.0f);
-    oversampler.setFactor(2);
-    oversampler.setFactor(1);
+    oversampler.startAtBaseRate();
     DynamicsLA2A::prepare(2, 2, 44100.0f);
     DynamicsLA2A::reset();
 }
@@ -300,12 +299,9 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         solo.applyTo(stages.mid.gain, stages.side.gain);
         break;
     case oversampling:
-    {
-        const int position = static_cast<int>(value);
-        oversampler.setFactor(position == 2 ? 4 : (position == 1 ? 2 : 1));
+        oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
         prepare(channels, channels, sampleRate);
         break;
-    }
     case timeConstantModifier:
         stages.forAll(
             [value](DynamicsLA2AChannel& channel)

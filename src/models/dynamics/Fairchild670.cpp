@@ -206,8 +206,7 @@ Fairchild670::Fairchild670() : TableEffect(rows)
         channel.init();
     masterLevel.setTargetLinear(1.0f);
     wetMix.setTargetLinear(1.0f);
-    oversampler.setFactor(2);
-    oversampler.setFactor(1);
+    oversampler.startAtBaseRate();
     Fairchild670::prepare(2, 2, 44100.0f);
     Fairchild670::reset();
 }

@@ -199,8 +199,7 @@ Urei1176::Urei1176() : TableEffect(rows)
     stages.forAll([&](Urei1176Stage& stage) { stage.init(); });
     meters.init();
     setAtOnce(parallelMix, 0.0f);
-    oversampler.setFactor(2);
-    oversampler.setFactor(1);
+    oversampler.startAtBaseRate();
     Urei1176::prepare(2, 2, 44100.0f);
     Urei1176::reset();
 }
@@ -331,12 +330,9 @@ void Urei1176::applyParameter(int index, float value, float n)
         stages.forAll([value](Urei1176Stage& s) { s.setLfSensitivity(value); });
         break;
     case oversampling:
-    {
-        const int v = static_cast<int>(value);
-        oversampler.setFactor(v == 1 ? 2 : (v == 2 ? 4 : 1));
+        oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
         prepare(channels, channels, sampleRate);
         break;
-    }
     case outLevelPostParallel:
         outLevelAfterMix = value > 0.5f;
         break;
