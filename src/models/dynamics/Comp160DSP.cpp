@@ -3,6 +3,7 @@
 #include "dsp/block/BlockOps.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,8 +192,7 @@ void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, in
         {
             lowColour[c].processInPlace(outputs[c].data);
             highColour[c].processInPlace(outputs[c].data);
-            blockScaleInPlace(outputs[c].data, wet * out);
-            blockMultiplyAdd(outputs[c].data, inputs[c].data, dry);
+            mixParallel(outputs[c], inputs[c], wet * out, dry);
         }
         meters.measureOutputs(outputs, channels);
     }

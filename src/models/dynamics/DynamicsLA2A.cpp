@@ -3,6 +3,7 @@
 #include "dsp/block/BlockOps.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,8 +370,7 @@ void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     for (int k = 0; k < channels; ++k)
     {
         oversampler.align(scaled[k], k);
-        blockScaleInPlace(outputs[k].data, wet * out);
-        blockMultiplyAdd(outputs[k].data, scaled[k].data, (1.0f - wet) * out);
+        mixParallel(outputs[k], scaled[k], wet * out, (1.0f - wet) * out);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "models/common/ControlLaws.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -340,10 +341,8 @@ void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* in
     {
         stages.mid.process(&w1, midIn.blocks, 1);
         stages.side.process(&w2, sideIn.blocks, 1);
-        blockScaleInPlace(w1.data, wet);
-        blockScaleInPlace(w2.data, wet);
-        blockMultiplyAdd(w1.data, midIn.signal().data, dry);
-        blockMultiplyAdd(w2.data, sideIn.signal().data, dry);
+        mixParallel(w1, midIn.signal(), wet, dry);
+        mixParallel(w2, sideIn.signal(), wet, dry);
     }
     else
     {
@@ -365,8 +364,7 @@ void DynamicsSSL4000::processStereo(BlockBuffer* outputs, const BlockBuffer* inp
         stages.stereo.process(outputs, inputs, sideChainCount);
         for (int c = 0; c < channels; ++c)
         {
-            blockScaleInPlace(outputs[c].data, wet);
-            blockMultiplyAdd(outputs[c].data, inputs[c].data, dry);
+            mixParallel(outputs[c], inputs[c], wet, dry);
         }
     }
     else

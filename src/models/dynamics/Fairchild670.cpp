@@ -4,6 +4,7 @@
 #include "models/common/Gains.h"
 #include "models/common/MeterBank.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,8 +378,7 @@ void Fairchild670::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     {
         BlockBuffer dry = inputs[k];
         oversampler.align(dry, k);
-        blockScaleInPlace(outputs[k].data, master * wet);
-        blockMultiplyAdd(outputs[k].data, dry.data, master * (1.0f - wet));
+        mixParallel(outputs[k], dry, master * wet, master * (1.0f - wet));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "models/common/ControlLaws.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -357,10 +358,8 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
         stages.mid.process(&w[0], midIn.blocks, 1);
         stages.side.process(&w[1], sideIn.blocks, 1);
         const float f2 = outLevelAfterMix ? 1.0f : drySideOutput;
-        blockScaleInPlace(w[0].data, wet * mo);
-        blockScaleInPlace(w[1].data, wet * mo);
-        blockMultiplyAdd(w[0].data, midIn.signal().data, dry * f1);
-        blockMultiplyAdd(w[1].data, sideIn.signal().data, dry * f2);
+        mixParallel(w[0], midIn.signal(), wet * mo, dry * f1);
+        mixParallel(w[1], sideIn.signal(), wet * mo, dry * f2);
         meters.measureOutputs(w, 2);
         joinMidSide(outputs[0], outputs[1], w[0], w[1]);
         return;
@@ -370,8 +369,7 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     stages.stereo.process(outputs, inputs, sideChainCount);
     for (int c = 0; c < channels; ++c)
     {
-        blockScaleInPlace(outputs[c].data, wet * mo);
-        blockMultiplyAdd(outputs[c].data, inputs[c].data, dry * f1);
+        mixParallel(outputs[c], inputs[c], wet * mo, dry * f1);
     }
     meters.measureOutputs(outputs, channels);
 }
