@@ -161,9 +161,7 @@ void Comp160DSP::applyParameter(int index, float value, float n)
 
 void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float wet = parallelMix.step();
-    const float out = masterOut.step();
-    const float dry = (1.0f - wet) * out;
+    const MixGains mix = stepMixGains(parallelMix, masterOut);
 
     if (midSideActive())
     {
@@ -176,10 +174,10 @@ void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, in
         const BlockBuffer* dryPaths[2] = {&midIn.signal(), &sideIn.signal()};
         for (int c = 0; c < 2; ++c)
         {
-            blockScaleInPlace(w[c].data, wet * out);
+            blockScaleInPlace(w[c].data, mix.wet);
             lowColour[c].processInPlace(w[c].data);
             highColour[c].processInPlace(w[c].data);
-            blockMultiplyAdd(w[c].data, dryPaths[c]->data, dry);
+            blockMultiplyAdd(w[c].data, dryPaths[c]->data, mix.dry);
         }
         meters.measureOutputs(w, 2);
         joinMidSide(outputs[0], outputs[1], w[0], w[1]);
@@ -192,7 +190,7 @@ void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, in
         {
             lowColour[c].processInPlace(outputs[c].data);
             highColour[c].processInPlace(outputs[c].data);
-            mixParallel(outputs[c], inputs[c], wet * out, dry);
+            mixParallel(outputs[c], inputs[c], mix.wet, mix.dry);
         }
         meters.measureOutputs(outputs, channels);
     }

@@ -352,8 +352,7 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
 void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
     const float in = inputLevel.step();
-    const float out = outputGain.step();
-    const float wet = parallelMix.step();
+    const MixGains mix = stepMixGains(parallelMix, outputGain);
 
     if (active == 0)
     {
@@ -370,7 +369,7 @@ void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     for (int k = 0; k < channels; ++k)
     {
         oversampler.align(scaled[k], k);
-        mixParallel(outputs[k], scaled[k], wet * out, (1.0f - wet) * out);
+        mixParallel(outputs[k], scaled[k], mix.wet, mix.dry);
     }
 }
 

@@ -320,17 +320,15 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
 
 void DynamicsSSL4000::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float wet = parallelMix.step();
-    const float out = outputGain.step();
-    const float dry = (1.0f - wet) * out;
+    const MixGains mix = stepMixGains(parallelMix, outputGain);
     if (midSideActive())
-        processMidSide(outputs, inputs, sideChainCount, wet * out, dry);
+        processMidSide(outputs, inputs, sideChainCount, mix);
     else
-        processStereo(outputs, inputs, sideChainCount, wet * out, dry);
+        processStereo(outputs, inputs, sideChainCount, mix);
 }
 
-void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, float wet,
-                                     float dry)
+void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount,
+                                     const MixGains& mix)
 {
     KeyedBlock midIn, sideIn;
     splitKeyedMidSide(midIn, sideIn, inputs[0], inputs[1], inputs + 2, sideChainCount, 1.0f);
@@ -341,8 +339,8 @@ void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* in
     {
         stages.mid.process(&w1, midIn.blocks, 1);
         stages.side.process(&w2, sideIn.blocks, 1);
-        mixParallel(w1, midIn.signal(), wet, dry);
-        mixParallel(w2, sideIn.signal(), wet, dry);
+        mixParallel(w1, midIn.signal(), mix.wet, mix.dry);
+        mixParallel(w2, sideIn.signal(), mix.wet, mix.dry);
     }
     else
     {
@@ -355,8 +353,8 @@ void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* in
     joinMidSide(outputs[0], outputs[1], w1, w2);
 }
 
-void DynamicsSSL4000::processStereo(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, float wet,
-                                    float dry)
+void DynamicsSSL4000::processStereo(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount,
+                                    const MixGains& mix)
 {
     meters.measureInputs(inputs, channels);
     if (active != 0)
@@ -364,7 +362,7 @@ void DynamicsSSL4000::processStereo(BlockBuffer* outputs, const BlockBuffer* inp
         stages.stereo.process(outputs, inputs, sideChainCount);
         for (int c = 0; c < channels; ++c)
         {
-            mixParallel(outputs[c], inputs[c], wet, dry);
+            mixParallel(outputs[c], inputs[c], mix.wet, mix.dry);
         }
     }
     else

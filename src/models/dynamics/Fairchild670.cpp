@@ -356,8 +356,7 @@ void Fairchild670::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
 
 void Fairchild670::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float wet = wetMix.step();
-    const float master = masterLevel.step();
+    const MixGains mix = stepMixGains(wetMix, masterLevel);
 
     if (active == 0)
     {
@@ -378,7 +377,7 @@ void Fairchild670::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     {
         BlockBuffer dry = inputs[k];
         oversampler.align(dry, k);
-        mixParallel(outputs[k], dry, master * wet, master * (1.0f - wet));
+        mixParallel(outputs[k], dry, mix.wet, mix.dry);
     }
 }
 

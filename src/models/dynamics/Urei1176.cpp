@@ -344,9 +344,7 @@ void Urei1176::applyParameter(int index, float value, float n)
 
 void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float mo = masterOut.step();
-    const float wet = parallelMix.step();
-    const float dry = (1.0f - wet) * mo;
+    const MixGains mix = stepMixGains(parallelMix, masterOut);
     const float f1 = outLevelAfterMix ? 1.0f : dryOutput;
 
     if (midSideActive())
@@ -358,8 +356,8 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
         stages.mid.process(&w[0], midIn.blocks, 1);
         stages.side.process(&w[1], sideIn.blocks, 1);
         const float f2 = outLevelAfterMix ? 1.0f : drySideOutput;
-        mixParallel(w[0], midIn.signal(), wet * mo, dry * f1);
-        mixParallel(w[1], sideIn.signal(), wet * mo, dry * f2);
+        mixParallel(w[0], midIn.signal(), mix.wet, mix.dry * f1);
+        mixParallel(w[1], sideIn.signal(), mix.wet, mix.dry * f2);
         meters.measureOutputs(w, 2);
         joinMidSide(outputs[0], outputs[1], w[0], w[1]);
         return;
@@ -369,7 +367,7 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     stages.stereo.process(outputs, inputs, sideChainCount);
     for (int c = 0; c < channels; ++c)
     {
-        mixParallel(outputs[c], inputs[c], wet * mo, dry * f1);
+        mixParallel(outputs[c], inputs[c], mix.wet, mix.dry * f1);
     }
     meters.measureOutputs(outputs, channels);
 }
