@@ -127,12 +127,10 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         meters.setFullScaleDb(value);
         break;
     case midSolo:
-        solo.midSolo = value > 0.5f;
-        solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
+        solo.setMidSolo(value > 0.5f, stages.mid.makeupGain(), stages.side.makeupGain());
         break;
     case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
+        solo.setSideSolo(value > 0.5f, stages.mid.makeupGain(), stages.side.makeupGain());
         break;
     case revision:
         unitRevision = std::clamp(static_cast<int>(value), 0, 2);

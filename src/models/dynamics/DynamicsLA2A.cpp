@@ -292,12 +292,10 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         break;
     }
     case midSolo:
-        solo.midSolo = value > 0.5f;
-        solo.applyTo(stages.mid.gain, stages.side.gain);
+        solo.setMidSolo(value > 0.5f, stages.mid.gain, stages.side.gain);
         break;
     case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        solo.applyTo(stages.mid.gain, stages.side.gain);
+        solo.setSideSolo(value > 0.5f, stages.mid.gain, stages.side.gain);
         break;
     case oversampling:
         oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));

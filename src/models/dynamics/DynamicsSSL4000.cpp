@@ -306,12 +306,10 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
         stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gainReductionFullScale = -value; });
         break;
     case midSolo:
-        solo.midSolo = value > 0.5f;
-        solo.applyTo(stages.mid.makeUp, stages.side.makeUp);
+        solo.setMidSolo(value > 0.5f, stages.mid.makeUp, stages.side.makeUp);
         break;
     case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        solo.applyTo(stages.mid.makeUp, stages.side.makeUp);
+        solo.setSideSolo(value > 0.5f, stages.mid.makeUp, stages.side.makeUp);
         break;
     default:
         break;

@@ -308,12 +308,10 @@ void Urei1176::applyParameter(int index, float value, float n)
         meters.setFullScaleDb(value);
         break;
     case midSolo:
-        solo.midSolo = value > 0.5f;
-        solo.applyTo(stages.mid.outputGain, stages.side.outputGain);
+        solo.setMidSolo(value > 0.5f, stages.mid.outputGain, stages.side.outputGain);
         break;
     case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        solo.applyTo(stages.mid.outputGain, stages.side.outputGain);
+        solo.setSideSolo(value > 0.5f, stages.mid.outputGain, stages.side.outputGain);
         break;
     case masterInLevel:
         masterIn.setTargetDb(value);
