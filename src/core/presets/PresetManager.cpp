@@ -712,6 +712,11 @@ void PresetManager::announce_(const char* key, std::initializer_list<int> number
     listeners.call(call);
 }
 
+void PresetManager::announcePresetChanged_(int bank, int preset)
+{
+    announce_("pm_ph", {bank, preset}, [&](Listener& l) { l.presetChanged(this, bank, preset); });
+}
+
 //==============================================================================
 // Statements
 
@@ -1022,9 +1027,7 @@ bool PresetManager::replacePreset(int bank, int preset, const juce::String& name
             update.bind(4, slot.presetId);
             return update.run() ? Change::made : Change::failed;
         },
-        [&] {
-            announce_("pm_ph", {bank, preset}, [&](Listener& l) { l.presetChanged(this, bank, preset); });
-        });
+        [&] { announcePresetChanged_(bank, preset); });
 }
 
 bool PresetManager::storePreset(bool insert, int bank, int preset, const PresetData& data, bool notify)
@@ -1064,9 +1067,7 @@ bool PresetManager::setPresetContent(int bank, int preset, juce::MemoryBlock con
                  runWithIds_("DELETE FROM presetcontents WHERE contentid = ?1", {slot.preset->contentId}));
             return stored ? Change::made : Change::failed;
         },
-        [&] {
-            announce_("pm_ph", {bank, preset}, [&](Listener& l) { l.presetChanged(this, bank, preset); });
-        });
+        [&] { announcePresetChanged_(bank, preset); });
 }
 
 bool PresetManager::renamePreset(int bank, int preset, const juce::String& name, bool notify)
@@ -1082,9 +1083,7 @@ bool PresetManager::renamePreset(int bank, int preset, const juce::String& name,
                 return Change::none;
             return setPresetName_(slot.presetId, name) ? Change::made : Change::failed;
         },
-        [&] {
-            announce_("pm_ph", {bank, preset}, [&](Listener& l) { l.presetChanged(this, bank, preset); });
-        });
+        [&] { announcePresetChanged_(bank, preset); });
 }
 
 bool PresetManager::setPresetFlag(int bank, int preset, int flag, bool notify)
@@ -1102,9 +1101,7 @@ bool PresetManager::setPresetFlag(int bank, int preset, int flag, bool notify)
                        ? Change::made
                        : Change::failed;
         },
-        [&] {
-            announce_("pm_ph", {bank, preset}, [&](Listener& l) { l.presetChanged(this, bank, preset); });
-        });
+        [&] { announcePresetChanged_(bank, preset); });
 }
 
 bool PresetManager::clearPreset(int bank, int preset, bool notify)
@@ -1125,9 +1122,7 @@ bool PresetManager::clearPreset(int bank, int preset, bool notify)
                                                              {slot.preset->contentId});
             return cleared ? Change::made : Change::failed;
         },
-        [&] {
-            announce_("pm_ph", {bank, preset}, [&](Listener& l) { l.presetChanged(this, bank, preset); });
-        });
+        [&] { announcePresetChanged_(bank, preset); });
 }
 
 bool PresetManager::movePreset(int bank, int from, int to, bool notify)

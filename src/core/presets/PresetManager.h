@@ -220,6 +220,8 @@ private:
     bool modify_(Requires requirement, bool reload, bool notify, const std::function<Change()>& statements,
                  const std::function<void()>& announce);
     void announce_(const char* key, std::initializer_list<int> numbers, const std::function<void(Listener&)>& call);
+    // Every edit of one preset's name, flag or content is heard as a change of that preset.
+    void announcePresetChanged_(int bank, int preset);
 
     [[nodiscard]] const BankEntry* bankAt_(int bank, juce::int64* bankId = nullptr) const;
     [[nodiscard]] Slot slotAt_(int bank, int preset) const;

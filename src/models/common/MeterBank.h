@@ -115,6 +115,19 @@ struct MeterBank
             output[k].processMono(blocks[k].data);
     }
 
+    // The mid and side pair, given apart.
+    void measureInputs(const BlockBuffer& mid, const BlockBuffer& side)
+    {
+        input[0].processMono(mid.data);
+        input[1].processMono(side.data);
+    }
+
+    void measureOutputs(const BlockBuffer& mid, const BlockBuffer& side)
+    {
+        output[0].processMono(mid.data);
+        output[1].processMono(side.data);
+    }
+
 private:
     template <typename Action>
     void forEach(Action action)

@@ -66,3 +66,11 @@ inline void routeMidSideKeys(KeyedBlock& mid, KeyedBlock& side, const BlockBuffe
     else
         splitMidSide(mid.key(), side.key(), sideChains[0], sideChains[1], sideScale);
 }
+
+// A stereo block split into mid and side stages' inputs: the signals at the model's side scale, and their keys.
+inline void splitKeyedMidSide(KeyedBlock& mid, KeyedBlock& side, const BlockBuffer& left, const BlockBuffer& right,
+                              const BlockBuffer* sideChains, int sideChainCount, float sideScale)
+{
+    splitMidSide(mid.signal(), side.signal(), left, right, sideScale);
+    routeMidSideKeys(mid, side, sideChains, sideChainCount, sideScale);
+}

@@ -17,6 +17,16 @@ public:
     // 2 or 4 reach the per-channel oversamplers; any other factor runs the path at the base rate.
     void setFactor(int newFactor);
     [[nodiscard]] int factor() const { return workingFactor; }
+
+    // The factor at each position of a three-way "Oversampling" row: 1x, 2x, 4x.
+    static constexpr int factorAtPosition(int position) { return position == 2 ? 4 : (position == 1 ? 2 : 1); }
+
+    // A model's start: the per-channel oversamplers set for 2x, the path at the base rate.
+    void startAtBaseRate()
+    {
+        setFactor(2);
+        setFactor(1);
+    }
     [[nodiscard]] int latency() const { return workingFactor == 1 ? 0 : paths[0].latency(); }
 
     void reset();

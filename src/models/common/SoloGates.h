@@ -19,6 +19,19 @@ struct SoloGates
         gate(sideGain, sideGate());
     }
 
+    // A "Mid Solo" or "Side Solo" switch set, then both gates.
+    void setMidSolo(bool on, SmoothedGain& midGain, SmoothedGain& sideGain)
+    {
+        midSolo = on;
+        applyTo(midGain, sideGain);
+    }
+
+    void setSideSolo(bool on, SmoothedGain& midGain, SmoothedGain& sideGain)
+    {
+        sideSolo = on;
+        applyTo(midGain, sideGain);
+    }
+
 private:
     static void gate(SmoothedGain& gain, float scale)
     {

@@ -10,6 +10,15 @@ struct StageTrio
     Stage mid;
     Stage side;
 
+    // Each processor prepared alike, the stereo one for the model's channels and the other two for one.
+    template <typename... Settings>
+    void prepare(int channels, Settings... settings)
+    {
+        stereo.prepare(channels, settings...);
+        mid.prepare(1, settings...);
+        side.prepare(1, settings...);
+    }
+
     template <typename Action>
     void forMain(Action action)
     {

@@ -3,6 +3,7 @@
 #include "dsp/block/BlockOps.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,7 @@ Comp160DSP::Comp160DSP() : TableEffect(rows)
     meters.init();
     setAtOnce(parallelMix, 0.0f);
     outputCircuit.init();
-    oversampler.setFactor(2);
-    oversampler.setFactor(1);
+    oversampler.startAtBaseRate();
     Comp160DSP::prepare(2, 2, 44100.0f);
     Comp160DSP::reset();
 }
@@ -42,9 +42,7 @@ void Comp160DSP::prepare(int inputs, int, float rate)
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
     const float workingRate = rate * static_cast<float>(oversampler.factor());
-    stages.stereo.prepare(channels, -1, workingRate);
-    stages.mid.prepare(1, -1, workingRate);
-    stages.side.prepare(1, -1, workingRate);
+    stages.prepare(channels, -1, workingRate);
     meters.setSampleRate(workingRate);
     for (int c = 0; c < 2; ++c)
         lowColour[c].sampleRate = highColour[c].sampleRate = workingRate;
@@ -129,12 +127,10 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         meters.setFullScaleDb(value);
         break;
     case midSolo:
-        solo.midSolo = value > 0.5f;
-        solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
+        solo.setMidSolo(value > 0.5f, stages.mid.makeupGain(), stages.side.makeupGain());
         break;
     case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
+        solo.setSideSolo(value > 0.5f, stages.mid.makeupGain(), stages.side.makeupGain());
         break;
     case revision:
         unitRevision = std::clamp(static_cast<int>(value), 0, 2);
@@ -153,12 +149,9 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         stages.forAll([&](TQdbx160& stage) { stage.setLfSensitivity(value); });
         break;
     case oversampling:
-    {
-        const int position = static_cast<int>(value);
-        oversampler.setFactor(position == 2 ? 4 : (position == 1 ? 2 : 1));
+        oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
         prepare(channels, channels, sampleRate);
         break;
-    }
     default:
         break;
     }
@@ -166,27 +159,23 @@ void Comp160DSP::applyParameter(int index, float value, float n)
 
 void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float wet = parallelMix.step();
-    const float out = masterOut.step();
-    const float dry = (1.0f - wet) * out;
+    const MixGains mix = stepMixGains(parallelMix, masterOut);
 
     if (midSideActive())
     {
         KeyedBlock midIn, sideIn;
-        splitMidSide(midIn.signal(), sideIn.signal(), inputs[0], inputs[1], sideScale);
-        meters.input[0].processMono(midIn.signal().data);
-        meters.input[1].processMono(sideIn.signal().data);
-        routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, sideScale);
+        splitKeyedMidSide(midIn, sideIn, inputs[0], inputs[1], inputs + 2, sideChainCount, sideScale);
+        meters.measureInputs(midIn.signal(), sideIn.signal());
         BlockBuffer w[2];
         stages.mid.process(&w[0], midIn.blocks, 1);
         stages.side.process(&w[1], sideIn.blocks, 1);
         const BlockBuffer* dryPaths[2] = {&midIn.signal(), &sideIn.signal()};
         for (int c = 0; c < 2; ++c)
         {
-            blockScaleInPlace(w[c].data, wet * out);
+            blockScaleInPlace(w[c].data, mix.wet);
             lowColour[c].processInPlace(w[c].data);
             highColour[c].processInPlace(w[c].data);
-            blockMultiplyAdd(w[c].data, dryPaths[c]->data, dry);
+            blockMultiplyAdd(w[c].data, dryPaths[c]->data, mix.dry);
         }
         meters.measureOutputs(w, 2);
         joinMidSide(outputs[0], outputs[1], w[0], w[1]);
@@ -199,8 +188,7 @@ void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, in
         {
             lowColour[c].processInPlace(outputs[c].data);
             highColour[c].processInPlace(outputs[c].data);
-            blockScaleInPlace(outputs[c].data, wet * out);
-            blockMultiplyAdd(outputs[c].data, inputs[c].data, dry);
+            mixParallel(outputs[c], inputs[c], mix.wet, mix.dry);
         }
         meters.measureOutputs(outputs, channels);
     }

@@ -3,6 +3,7 @@
 #include "dsp/block/BlockOps.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,8 +213,7 @@ DynamicsLA2A::DynamicsLA2A() : TableEffect(rows)
     setAtOnce(inputLevel, 1.0f);
     setAtOnce(parallelMix, 0.0f);
     setAtOnce(outputGain, 0.0f);
-    oversampler.setFactor(2);
-    oversampler.setFactor(1);
+    oversampler.startAtBaseRate();
     DynamicsLA2A::prepare(2, 2, 44100.0f);
     DynamicsLA2A::reset();
 }
@@ -229,9 +229,7 @@ void DynamicsLA2A::prepare(int inputs, int, float rate)
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
     const float workingRate = rate * static_cast<float>(oversampler.factor());
-    stages.stereo.prepare(channels, workingRate);
-    stages.mid.prepare(1, workingRate);
-    stages.side.prepare(1, workingRate);
+    stages.prepare(channels, workingRate);
     meters.setSampleRate(workingRate);
 }
 
@@ -294,20 +292,15 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         break;
     }
     case midSolo:
-        solo.midSolo = value > 0.5f;
-        solo.applyTo(stages.mid.gain, stages.side.gain);
+        solo.setMidSolo(value > 0.5f, stages.mid.gain, stages.side.gain);
         break;
     case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        solo.applyTo(stages.mid.gain, stages.side.gain);
+        solo.setSideSolo(value > 0.5f, stages.mid.gain, stages.side.gain);
         break;
     case oversampling:
-    {
-        const int position = static_cast<int>(value);
-        oversampler.setFactor(position == 2 ? 4 : (position == 1 ? 2 : 1));
+        oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
         prepare(channels, channels, sampleRate);
         break;
-    }
     case timeConstantModifier:
         stages.forAll(
             [value](DynamicsLA2AChannel& channel)
@@ -336,16 +329,13 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
     if (midSideActive())
     {
         KeyedBlock midIn, sideIn;
-        splitMidSide(midIn.signal(), sideIn.signal(), x[0], x[1], sideScale);
-        meters.input[0].processMono(midIn.signal().data);
-        meters.input[1].processMono(sideIn.signal().data);
-        routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, sideScale);
+        splitKeyedMidSide(midIn, sideIn, x[0], x[1], inputs + 2, sideChainCount, sideScale);
+        meters.measureInputs(midIn.signal(), sideIn.signal());
         BlockBuffer w1, w2;
         stages.mid.processCell(&w1, midIn.blocks, 1);
         stages.side.processCell(&w2, sideIn.blocks, 1);
         blockScaleInPlace(w2.data, 0.25f);
-        meters.output[0].processMono(w1.data);
-        meters.output[1].processMono(w2.data);
+        meters.measureOutputs(w1, w2);
         joinMidSide(outputs[0], outputs[1], w1, w2);
         return;
     }
@@ -360,8 +350,7 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
 void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
     const float in = inputLevel.step();
-    const float out = outputGain.step();
-    const float wet = parallelMix.step();
+    const MixGains mix = stepMixGains(parallelMix, outputGain);
 
     if (active == 0)
     {
@@ -378,8 +367,7 @@ void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     for (int k = 0; k < channels; ++k)
     {
         oversampler.align(scaled[k], k);
-        blockScaleInPlace(outputs[k].data, wet * out);
-        blockMultiplyAdd(outputs[k].data, scaled[k].data, (1.0f - wet) * out);
+        mixParallel(outputs[k], scaled[k], mix.wet, mix.dry);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "models/common/ControlLaws.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,9 +243,7 @@ void DynamicsSSL4000::prepare(int inputs, int, float rate)
 {
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
-    stages.stereo.prepare(channels, rate);
-    stages.mid.prepare(1, rate);
-    stages.side.prepare(1, rate);
+    stages.prepare(channels, rate);
 }
 
 void DynamicsSSL4000::applyParameter(int index, float value, float n)
@@ -307,12 +306,10 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
         stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gainReductionFullScale = -value; });
         break;
     case midSolo:
-        solo.midSolo = value > 0.5f;
-        solo.applyTo(stages.mid.makeUp, stages.side.makeUp);
+        solo.setMidSolo(value > 0.5f, stages.mid.makeUp, stages.side.makeUp);
         break;
     case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        solo.applyTo(stages.mid.makeUp, stages.side.makeUp);
+        solo.setSideSolo(value > 0.5f, stages.mid.makeUp, stages.side.makeUp);
         break;
     default:
         break;
@@ -321,33 +318,27 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
 
 void DynamicsSSL4000::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float wet = parallelMix.step();
-    const float out = outputGain.step();
-    const float dry = (1.0f - wet) * out;
+    const MixGains mix = stepMixGains(parallelMix, outputGain);
     if (midSideActive())
-        processMidSide(outputs, inputs, sideChainCount, wet * out, dry);
+        processMidSide(outputs, inputs, sideChainCount, mix);
     else
-        processStereo(outputs, inputs, sideChainCount, wet * out, dry);
+        processStereo(outputs, inputs, sideChainCount, mix);
 }
 
-void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, float wet,
-                                     float dry)
+void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount,
+                                     const MixGains& mix)
 {
     KeyedBlock midIn, sideIn;
-    splitMidSide(midIn.signal(), sideIn.signal(), inputs[0], inputs[1], 1.0f);
-    meters.input[0].processMono(midIn.signal().data);
-    meters.input[1].processMono(sideIn.signal().data);
+    splitKeyedMidSide(midIn, sideIn, inputs[0], inputs[1], inputs + 2, sideChainCount, 1.0f);
+    meters.measureInputs(midIn.signal(), sideIn.signal());
 
     BlockBuffer w1, w2;
     if (active != 0)
     {
-        routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, 1.0f);
         stages.mid.process(&w1, midIn.blocks, 1);
         stages.side.process(&w2, sideIn.blocks, 1);
-        blockScaleInPlace(w1.data, wet);
-        blockScaleInPlace(w2.data, wet);
-        blockMultiplyAdd(w1.data, midIn.signal().data, dry);
-        blockMultiplyAdd(w2.data, sideIn.signal().data, dry);
+        mixParallel(w1, midIn.signal(), mix.wet, mix.dry);
+        mixParallel(w2, sideIn.signal(), mix.wet, mix.dry);
     }
     else
     {
@@ -356,13 +347,12 @@ void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* in
     }
     // The side ran at full difference; halve it as left and right are rebuilt.
     blockScaleInPlace(w2.data, 0.5f);
-    meters.output[0].processMono(w1.data);
-    meters.output[1].processMono(w2.data);
+    meters.measureOutputs(w1, w2);
     joinMidSide(outputs[0], outputs[1], w1, w2);
 }
 
-void DynamicsSSL4000::processStereo(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, float wet,
-                                    float dry)
+void DynamicsSSL4000::processStereo(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount,
+                                    const MixGains& mix)
 {
     meters.measureInputs(inputs, channels);
     if (active != 0)
@@ -370,8 +360,7 @@ void DynamicsSSL4000::processStereo(BlockBuffer* outputs, const BlockBuffer* inp
         stages.stereo.process(outputs, inputs, sideChainCount);
         for (int c = 0; c < channels; ++c)
         {
-            blockScaleInPlace(outputs[c].data, wet);
-            blockMultiplyAdd(outputs[c].data, inputs[c].data, dry);
+            mixParallel(outputs[c], inputs[c], mix.wet, mix.dry);
         }
     }
     else

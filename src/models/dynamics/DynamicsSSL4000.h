@@ -5,6 +5,7 @@
 #include "dsp/effect/TableEffect.h"
 #include "dsp/filters/OnePoleSection.h"
 #include "models/common/MeterBank.h"
+#include "models/common/ParallelMix.h"
 #include "models/common/SoloGates.h"
 #include "models/common/StageTrio.h"
 
@@ -120,8 +121,8 @@ protected:
     void applyParameter(int index, float value, float normalised) override;
 
 private:
-    void processMidSide(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, float wet, float dry);
-    void processStereo(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, float wet, float dry);
+    void processMidSide(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, const MixGains& mix);
+    void processStereo(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, const MixGains& mix);
     [[nodiscard]] bool midSideActive() const { return midSide && channels == 2; }
 
     int channels = 2;

@@ -4,6 +4,7 @@
 #include "models/common/Gains.h"
 #include "models/common/MeterBank.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,8 +207,7 @@ Fairchild670::Fairchild670() : TableEffect(rows)
         channel.init();
     masterLevel.setTargetLinear(1.0f);
     wetMix.setTargetLinear(1.0f);
-    oversampler.setFactor(2);
-    oversampler.setFactor(1);
+    oversampler.startAtBaseRate();
     Fairchild670::prepare(2, 2, 44100.0f);
     Fairchild670::reset();
 }
@@ -328,8 +328,7 @@ void Fairchild670::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
     if (lateralVerticalOn)
     {
         KeyedBlock lateral, vertical;
-        splitMidSide(lateral.signal(), vertical.signal(), inputs[0], inputs[1], verticalScale);
-        routeMidSideKeys(lateral, vertical, sideChains, sideChainCount, verticalScale);
+        splitKeyedMidSide(lateral, vertical, inputs[0], inputs[1], sideChains, sideChainCount, verticalScale);
         BlockBuffer w1, w2;
         const float lev1 = unit[0].processGain(w1, lateral.signal(), lateral.key());
         const float lev2 = unit[1].processGain(w2, vertical.signal(), vertical.key());
@@ -357,8 +356,7 @@ void Fairchild670::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
 
 void Fairchild670::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float wet = wetMix.step();
-    const float master = masterLevel.step();
+    const MixGains mix = stepMixGains(wetMix, masterLevel);
 
     if (active == 0)
     {
@@ -379,8 +377,7 @@ void Fairchild670::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     {
         BlockBuffer dry = inputs[k];
         oversampler.align(dry, k);
-        blockScaleInPlace(outputs[k].data, master * wet);
-        blockMultiplyAdd(outputs[k].data, dry.data, master * (1.0f - wet));
+        mixParallel(outputs[k], dry, mix.wet, mix.dry);
     }
 }
 

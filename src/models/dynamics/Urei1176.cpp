@@ -4,6 +4,7 @@
 #include "models/common/ControlLaws.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
+#include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,8 +200,7 @@ Urei1176::Urei1176() : TableEffect(rows)
     stages.forAll([&](Urei1176Stage& stage) { stage.init(); });
     meters.init();
     setAtOnce(parallelMix, 0.0f);
-    oversampler.setFactor(2);
-    oversampler.setFactor(1);
+    oversampler.startAtBaseRate();
     Urei1176::prepare(2, 2, 44100.0f);
     Urei1176::reset();
 }
@@ -216,9 +216,7 @@ void Urei1176::prepare(int inputs, int, float rate)
     channels = std::clamp(inputs, 1, 2);
     sampleRate = rate;
     const float workingRate = rate * static_cast<float>(oversampler.factor());
-    stages.stereo.prepare(channels, workingRate);
-    stages.mid.prepare(1, workingRate);
-    stages.side.prepare(1, workingRate);
+    stages.prepare(channels, workingRate);
     meters.setSampleRate(workingRate);
 }
 
@@ -310,12 +308,10 @@ void Urei1176::applyParameter(int index, float value, float n)
         meters.setFullScaleDb(value);
         break;
     case midSolo:
-        solo.midSolo = value > 0.5f;
-        solo.applyTo(stages.mid.outputGain, stages.side.outputGain);
+        solo.setMidSolo(value > 0.5f, stages.mid.outputGain, stages.side.outputGain);
         break;
     case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        solo.applyTo(stages.mid.outputGain, stages.side.outputGain);
+        solo.setSideSolo(value > 0.5f, stages.mid.outputGain, stages.side.outputGain);
         break;
     case masterInLevel:
         masterIn.setTargetDb(value);
@@ -333,12 +329,9 @@ void Urei1176::applyParameter(int index, float value, float n)
         stages.forAll([value](Urei1176Stage& s) { s.setLfSensitivity(value); });
         break;
     case oversampling:
-    {
-        const int v = static_cast<int>(value);
-        oversampler.setFactor(v == 1 ? 2 : (v == 2 ? 4 : 1));
+        oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
         prepare(channels, channels, sampleRate);
         break;
-    }
     case outLevelPostParallel:
         outLevelAfterMix = value > 0.5f;
         break;
@@ -349,26 +342,20 @@ void Urei1176::applyParameter(int index, float value, float n)
 
 void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float mo = masterOut.step();
-    const float wet = parallelMix.step();
-    const float dry = (1.0f - wet) * mo;
+    const MixGains mix = stepMixGains(parallelMix, masterOut);
     const float f1 = outLevelAfterMix ? 1.0f : dryOutput;
 
     if (midSideActive())
     {
         KeyedBlock midIn, sideIn;
-        splitMidSide(midIn.signal(), sideIn.signal(), inputs[0], inputs[1], sideScale);
-        meters.input[0].processMono(midIn.signal().data);
-        meters.input[1].processMono(sideIn.signal().data);
-        routeMidSideKeys(midIn, sideIn, inputs + 2, sideChainCount, sideScale);
+        splitKeyedMidSide(midIn, sideIn, inputs[0], inputs[1], inputs + 2, sideChainCount, sideScale);
+        meters.measureInputs(midIn.signal(), sideIn.signal());
         BlockBuffer w[2];
         stages.mid.process(&w[0], midIn.blocks, 1);
         stages.side.process(&w[1], sideIn.blocks, 1);
         const float f2 = outLevelAfterMix ? 1.0f : drySideOutput;
-        blockScaleInPlace(w[0].data, wet * mo);
-        blockScaleInPlace(w[1].data, wet * mo);
-        blockMultiplyAdd(w[0].data, midIn.signal().data, dry * f1);
-        blockMultiplyAdd(w[1].data, sideIn.signal().data, dry * f2);
+        mixParallel(w[0], midIn.signal(), mix.wet, mix.dry * f1);
+        mixParallel(w[1], sideIn.signal(), mix.wet, mix.dry * f2);
         meters.measureOutputs(w, 2);
         joinMidSide(outputs[0], outputs[1], w[0], w[1]);
         return;
@@ -378,8 +365,7 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     stages.stereo.process(outputs, inputs, sideChainCount);
     for (int c = 0; c < channels; ++c)
     {
-        blockScaleInPlace(outputs[c].data, wet * mo);
-        blockMultiplyAdd(outputs[c].data, inputs[c].data, dry * f1);
+        mixParallel(outputs[c], inputs[c], mix.wet, mix.dry * f1);
     }
     meters.measureOutputs(outputs, channels);
 }
