@@ -79,6 +79,16 @@ TEST(Chorus, MixZeroIsTheInput)
     EXPECT_EQ(runModel(model, {left, right}), (std::vector<Signal>{left, right}));
 }
 
+TEST(Chorus, MetersOutsideTheTableReadAsNone)
+{
+    QorVantiqDSP model;
+    model.prepare(2, 2, static_cast<float>(rate));
+    model.reset();
+    runModel(model, {qor::test::noise(4096, 0.5, 3), qor::test::noise(4096, 0.5, 5)});
+    for (int index : {-1, -100, 100, 1000})
+        EXPECT_EQ(model.getMeter(index), -1000.0f) << index;
+}
+
 TEST(Chorus, EachVoiceRestsAtItsBaseDelayAndSweepsWithDepth)
 {
     for (const Voice& v : voices)

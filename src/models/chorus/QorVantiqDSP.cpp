@@ -274,7 +274,7 @@ float QorVantiqDSP::getMeter(int index)
 {
     if (index == 0 || index == 1)
         return levelDb(meters[static_cast<size_t>(index)].output);
-    if (index < storedRows)
+    if (index >= 2 && index < storedRows)
         return (2.0f * stored[static_cast<size_t>(index)] - 1.0f) * envelope;
-    return -1000.0f;
+    return -1000.0f; // no such meter
 }
