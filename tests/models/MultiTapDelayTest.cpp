@@ -144,4 +144,25 @@ TEST(MultiTapDelay, RegenerationRepeatsTheRegenerationTap)
     }
 }
 
+TEST(MultiTapDelay, AfterAResetTheTapsStartAtTheirTimes)
+{
+    // The wet path alone: a click right after a reset is first heard from tap 6, at 3330 / 300000 of the delay
+    // scale in seconds, and never at the few samples of a scale that would still be rising from 0.
+    constexpr double rate = 44100.0;
+    TwAdaStd1 model;
+    model.prepare(2, 2, static_cast<float>(rate));
+    model.reset();
+    setRow(model, "DryL", 0.0f);
+    setRow(model, "DryR", 0.0f);
+    settle(model, 600); // past the fade of the first jump
+    model.reset();
+    Signal in(static_cast<size_t>(0.5 * rate), 0.0f);
+    in[0] = 0.5f;
+    const Signal out = runModel(model, {in, in})[0];
+    const double whole = qor::test::peak(std::span(out));
+    ASSERT_GT(whole, 1e-3);
+    // The scale is 0.5 × (2.5l + 3) + 0.5 × 2 with |l| <= 0.8, at least 1.5: tap 6 no sooner than 16.7 ms.
+    EXPECT_LT(qor::test::peak(std::span(out).subspan(0, static_cast<size_t>(0.015 * rate))), 1e-3 * whole);
+}
+
 } // namespace

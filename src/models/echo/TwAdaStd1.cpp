@@ -96,8 +96,8 @@ void TwAdaStd1::reset()
     restartLfo(modLfo);
     for (auto& line : lines)
         line->clear();
-    for (auto& side : readStates)
-        side.fill(0);
+    // The next block takes the scale and the tap delays at once, as a jump does, rather than rising from 0.
+    reseed = true;
     for (BlockBuffer& b : regen)
         blockClear(b.data);
     for (RecordChain& r : record)
@@ -315,6 +315,8 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
             fade = Fade::idle;
         }
     }
+    const bool seeded = jumped || reseed;
+    reseed = false;
 
     // More taps on, each a little quieter.
     float tapSum = 0.0f;
@@ -334,7 +336,7 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     lfoClipper.processInPlace(&l, 1);
     float t = 2.5f * l + 3.0f;
     t = runningMode == DelayMode::sweep ? cvMix * t + (1.0f - cvMix) * fixedValue : cvMix * t;
-    if (jumped)
+    if (seeded)
         scaleSmoother.x1 = scaleSmoother.y1 = t;
     series::OnePoleRunner smoother(scaleSmoother);
     const float u = smoother(t);
@@ -409,7 +411,7 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         const float delay = runningMode == DelayMode::sweep
                                 ? std::clamp(ratios[kk] * u, 1.0f, longestTapSamples)
                                 : std::max(shortestTapSamples, halvedIntoLine(ratios[kk] * scale + ratios[kk] * u));
-        if (jumped)
+        if (seeded)
             readStates[0][kk] = readStates[1][kk] = static_cast<int>(delay * DelayItem::glideUnitsPerSample);
         if (k == regenTapIndex && stereoModeValue != 2)
         {

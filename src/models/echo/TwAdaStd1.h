@@ -171,6 +171,7 @@ private:
     float scale = 10.0f; // x
     float syncNoteLength = 0.25f;
     Fade fade = Fade::out; // the first block jumps to the prepared scale and fades in
+    bool reseed = true;
     float fadeGain = 0.0f;
     float bpm = 120.0f;
 
