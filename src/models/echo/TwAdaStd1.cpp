@@ -341,6 +341,7 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     series::OnePoleRunner smoother(scaleSmoother);
     const float u = smoother(t);
     smoother.store();
+    sweptScale = u;
 
     const float in = inputGain.step();
     blockScale(taps[0].data, inputs[0].data, in);
@@ -470,8 +471,10 @@ float TwAdaStd1::getMeter(int index)
         const size_t k = static_cast<size_t>(index - 1);
         if (runningMode == DelayMode::sweep)
             return fixedValue * ratios[k] / sampleRate;
-        // The time that is heard, halved as the tap is.
-        return halvedIntoLine(scale * ratios[k]) / sampleRate;
+        // The note's share of the time that is heard: halved as often as the tap with its swept share is.
+        const float heard = ratios[k] * (scale + sweptScale);
+        const float halving = heard > 0.0f ? halvedIntoLine(heard) / heard : 1.0f;
+        return scale * ratios[k] * halving / sampleRate;
     }
     return -1000.0f;
 }
