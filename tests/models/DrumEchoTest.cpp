@@ -68,6 +68,27 @@ TEST(DrumEcho, NothingIsRecordedInTheFirst128Samples)
     EXPECT_LT(peakBetween(out, 0.2, 0.4, rate), 1e-2 * peakBetween(reference, 0.2, 0.4, rate));
 }
 
+TEST(DrumEcho, InLevelSetDuringTheStartUpMuteTakesEffectAtOnce)
+{
+    // The record level does not glide before the drum first records, so a level set in the mute acts as one set
+    // before the first block: both echoes of the click come out equal.
+    constexpr double rate = 44100.0;
+    const Signal in = impulseAt(clickAt, 1.0, rate);
+    const Signal head(in.begin(), in.begin() + blockSize), tail(in.begin() + blockSize, in.end());
+    auto echoPeak = [&](const Signal& out) { return peakBetween(out, 0.28, 0.32, rate); };
+
+    BinsonEchorec before;
+    setRow(before, "In Level", -15.0f);
+    const double early = echoPeak(runModel(before, {in, in})[0]);
+
+    BinsonEchorec during;
+    Signal out = runModel(during, {head, head})[0];
+    setRow(during, "In Level", -15.0f);
+    const Signal rest = runModel(during, {tail, tail})[0];
+    out.insert(out.end(), rest.begin(), rest.end());
+    EXPECT_NEAR(echoPeak(out) / early, 1.0, 1e-3);
+}
+
 TEST(DrumEcho, RepeatFeedsTheRecHeadBackEvenAtFeedbackZero)
 {
     constexpr double rate = 44100.0;

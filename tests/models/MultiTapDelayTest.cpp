@@ -93,6 +93,24 @@ TEST(MultiTapDelay, FixedRangeTimesAndTheHalvingThatKeepsThemInTheLine)
     }
 }
 
+TEST(MultiTapDelay, TheMeterHalvesATapThatTheSweptShareTakesPastTheLine)
+{
+    // A synced dotted half at 132 bpm is 180 / 132 s, 261818 samples at 192 kHz, just inside the line; the swept
+    // share at CV Mix 50 adds at least 0.5 × 2131.2 samples, so tap 6 is heard halved: between
+    // (261818 + 1065.6) / 2 and (261818 + 5328) / 2 samples. The meter shows the note's share of that.
+    constexpr double rate = 192000.0;
+    TwAdaStd1 model;
+    model.prepare(2, 2, static_cast<float>(rate));
+    setRow(model, "Delay Mode", 2.0f);
+    setRow(model, "Delay Sync Division", 10.0f);
+    model.setTempo(132.0f);
+    settle(model, 600);
+    EXPECT_NEAR(model.getMeter(6), 180.0 / 132.0 / 2.0, 1e-4);
+    const double heard = echoSeconds(model, rate);
+    EXPECT_GT(heard, (261818.0 + 1065.6) / 2.0 / rate - 0.001);
+    EXPECT_LT(heard, (261818.0 + 5328.0) / 2.0 / rate + 0.001);
+}
+
 TEST(MultiTapDelay, AJumpFadesTheWetPathOutAndBackWhileTheDryStays)
 {
     constexpr double rate = 44100.0;
@@ -142,6 +160,27 @@ TEST(MultiTapDelay, RegenerationRepeatsTheRegenerationTap)
         else
             EXPECT_LT(window(2.0 * tap), 1e-4);
     }
+}
+
+TEST(MultiTapDelay, AfterAResetTheTapsStartAtTheirTimes)
+{
+    // The wet path alone: a click right after a reset is first heard from tap 6, at 3330 / 300000 of the delay
+    // scale in seconds, and never at the few samples of a scale that would still be rising from 0.
+    constexpr double rate = 44100.0;
+    TwAdaStd1 model;
+    model.prepare(2, 2, static_cast<float>(rate));
+    model.reset();
+    setRow(model, "DryL", 0.0f);
+    setRow(model, "DryR", 0.0f);
+    settle(model, 600); // past the fade of the first jump
+    model.reset();
+    Signal in(static_cast<size_t>(0.5 * rate), 0.0f);
+    in[0] = 0.5f;
+    const Signal out = runModel(model, {in, in})[0];
+    const double whole = qor::test::peak(std::span(out));
+    ASSERT_GT(whole, 1e-3);
+    // The scale is 0.5 × (2.5l + 3) + 0.5 × 2 with |l| <= 0.8, at least 1.5: tap 6 no sooner than 16.7 ms.
+    EXPECT_LT(qor::test::peak(std::span(out).subspan(0, static_cast<size_t>(0.015 * rate))), 1e-3 * whole);
 }
 
 } // namespace

@@ -116,16 +116,15 @@ void EchoDrum::process(float* out, const float* source, float* feedback, bool is
 {
     started = true;
     BlockBuffer record;
-    const float f = feedbackLevel.step();
-    const float g = recordLevel.step();
     if (startupMute > 0)
-        startupMute -= blockSize; // the drum records nothing while the machine comes up to speed
+        startupMute -= blockSize; // the drum records nothing, and its levels hold, while it comes up to speed
     else
     {
         // Some regeneration is always there, even at "Feedback" 0.
+        const float f = feedbackLevel.step();
         blockScale(record.data, feedback, (f + 0.1f) * (isActive ? 1.5f : 0.5f));
         regeneration.processInPlace(record.data);
-        blockMultiplyAdd(record.data, source, g);
+        blockMultiplyAdd(record.data, source, recordLevel.step());
     }
     highPass132.processInPlace(record.data);
     meter.processMono(record.data);

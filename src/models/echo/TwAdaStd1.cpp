@@ -96,8 +96,8 @@ void TwAdaStd1::reset()
     restartLfo(modLfo);
     for (auto& line : lines)
         line->clear();
-    for (auto& side : readStates)
-        side.fill(0);
+    // The next block takes the scale and the tap delays at once, as a jump does, rather than rising from 0.
+    reseed = true;
     for (BlockBuffer& b : regen)
         blockClear(b.data);
     for (RecordChain& r : record)
@@ -315,6 +315,8 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
             fade = Fade::idle;
         }
     }
+    const bool seeded = jumped || reseed;
+    reseed = false;
 
     // More taps on, each a little quieter.
     float tapSum = 0.0f;
@@ -334,11 +336,12 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     lfoClipper.processInPlace(&l, 1);
     float t = 2.5f * l + 3.0f;
     t = runningMode == DelayMode::sweep ? cvMix * t + (1.0f - cvMix) * fixedValue : cvMix * t;
-    if (jumped)
+    if (seeded)
         scaleSmoother.x1 = scaleSmoother.y1 = t;
     series::OnePoleRunner smoother(scaleSmoother);
     const float u = smoother(t);
     smoother.store();
+    sweptScale = u;
 
     const float in = inputGain.step();
     blockScale(taps[0].data, inputs[0].data, in);
@@ -409,7 +412,7 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         const float delay = runningMode == DelayMode::sweep
                                 ? std::clamp(ratios[kk] * u, 1.0f, longestTapSamples)
                                 : std::max(shortestTapSamples, halvedIntoLine(ratios[kk] * scale + ratios[kk] * u));
-        if (jumped)
+        if (seeded)
             readStates[0][kk] = readStates[1][kk] = static_cast<int>(delay * DelayItem::glideUnitsPerSample);
         if (k == regenTapIndex && stereoModeValue != 2)
         {
@@ -468,8 +471,10 @@ float TwAdaStd1::getMeter(int index)
         const size_t k = static_cast<size_t>(index - 1);
         if (runningMode == DelayMode::sweep)
             return fixedValue * ratios[k] / sampleRate;
-        // The time that is heard, halved as the tap is.
-        return halvedIntoLine(scale * ratios[k]) / sampleRate;
+        // The note's share of the time that is heard: halved as often as the tap with its swept share is.
+        const float heard = ratios[k] * (scale + sweptScale);
+        const float halving = heard > 0.0f ? halvedIntoLine(heard) / heard : 1.0f;
+        return scale * ratios[k] * halving / sampleRate;
     }
     return -1000.0f;
 }

@@ -168,9 +168,11 @@ private:
     DelayMode selectedMode = DelayMode::sweep;
     DelayMode runningMode = DelayMode::sweep;
     float targetScale = 10.0f;
-    float scale = 10.0f; // x
+    float scale = 10.0f;     // x
+    float sweptScale = 0.0f; // u, the smoothed swept share of the last block
     float syncNoteLength = 0.25f;
     Fade fade = Fade::out; // the first block jumps to the prepared scale and fades in
+    bool reseed = true;
     float fadeGain = 0.0f;
     float bpm = 120.0f;
 
