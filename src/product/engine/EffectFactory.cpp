@@ -5,6 +5,7 @@
 #include "models/dynamics/DynamicsSSL4000.h"
 #include "models/dynamics/Fairchild670.h"
 #include "models/dynamics/Urei1176.h"
+#include "models/equalisers/NeumannW495b.h"
 #include "product/engine/QorPlixDSP.h"
 
 namespace
@@ -31,6 +32,7 @@ constexpr ModelEntry registry[] = {
     {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
     {Comp160DSP::effectId, &make<Comp160DSP>, Comp160DSP::rows},
+    {NeumannW495b::effectId, &make<NeumannW495b>, NeumannW495b::rows},
 };
 
 const ModelEntry* find(int id)
