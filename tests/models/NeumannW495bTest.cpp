@@ -1,4 +1,5 @@
 #include "models/equalisers/NeumannW495b.h"
+#include "FrequencyResponse.h"
 #include "ModelHarness.h"
 #include "support/Signals.h"
 
@@ -121,43 +122,16 @@ void apply(NeumannW495b& model, const Settings& k)
     setRow(model, "LPF", static_cast<float>(k.lpf));
 }
 
-std::vector<double> probeFrequencies()
-{
-    std::vector<double> hz;
-    for (double f = 25.0; f <= 20000.0; f *= 1.25)
-        hz.push_back(f);
-    hz.push_back(20000.0);
-    return hz;
-}
-
-// The response of the model's audio path at each frequency, from its impulse response.
 std::vector<double> measuredDb(NeumannW495b& model, double rate, const std::vector<double>& hz)
 {
-    model.reset();
-    const int length = static_cast<int>(rate / 2) / blockSize * blockSize;
-    std::vector<float> impulse(static_cast<size_t>(length), 0.0f);
-    impulse[0] = probe;
-    const std::vector<float> response = runModel(model, {impulse, impulse})[0];
-    std::vector<double> db;
-    for (double f : hz)
-    {
-        const Complex turn = std::polar(1.0, -2 * pi * f / rate);
-        Complex phasor = 1.0, sum = 0.0;
-        for (float v : response)
-        {
-            sum += static_cast<double>(v) * phasor;
-            phasor *= turn;
-        }
-        db.push_back(20 * std::log10(std::abs(sum) / probe));
-    }
-    return db;
+    return qor::test::impulseResponseDb(model, rate, hz, probe);
 }
 
 void expectFollowsPrototype(NeumannW495b& model, const Settings& k, double rate, const std::string& what,
                             double topTolerance = 1.0)
 {
     apply(model, k);
-    const std::vector<double> hz = probeFrequencies();
+    const std::vector<double> hz = qor::test::probeFrequencies();
     const std::vector<double> measured = measuredDb(model, rate, hz);
     for (size_t i = 0; i < hz.size(); ++i)
     {

@@ -2,28 +2,16 @@
 
 #include "dsp/block/BlockOps.h"
 #include "dsp/design/FilterDesigner.h"
+#include "models/equalisers/FirstOrderInBiquad.h"
 
 #include <algorithm>
 
 namespace
 {
 
-// A first-order design carried by a second-order section.
-void storeFirstOrder(BiquadSection& section, const OnePoleSection& firstOrder)
-{
-    section.b0 = firstOrder.b0;
-    section.b1 = firstOrder.b1;
-    section.b2 = 0.0f;
-    section.a1 = firstOrder.a1;
-    section.a2 = 0.0f;
-}
-
 void firstOrderInto(BiquadSection& section, float a, float b, float c, float d)
 {
-    OnePoleSection firstOrder;
-    firstOrder.sampleRate = section.sampleRate;
-    firstOrder.setAnalog(a, b, c, d);
-    storeFirstOrder(section, firstOrder);
+    designFirstOrderInto(section, [&](OnePoleSection& f) { f.setAnalog(a, b, c, d); });
 }
 
 constexpr int flatStep = 5;

@@ -6,6 +6,7 @@
 #include "models/dynamics/Fairchild670.h"
 #include "models/dynamics/Urei1176.h"
 #include "models/equalisers/NeumannW495b.h"
+#include "models/equalisers/TAPI550A.h"
 #include "product/engine/QorPlixDSP.h"
 
 namespace
@@ -33,6 +34,7 @@ constexpr ModelEntry registry[] = {
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
     {Comp160DSP::effectId, &make<Comp160DSP>, Comp160DSP::rows},
     {NeumannW495b::effectId, &make<NeumannW495b>, NeumannW495b::rows},
+    {TAPI550A::effectId, &make<TAPI550A>, TAPI550A::rows},
 };
 
 const ModelEntry* find(int id)

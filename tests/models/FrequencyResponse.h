@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dsp/effect/TEffect.h"
+
+#include <vector>
+
+namespace qor::test
+{
+
+// The response of a stereo model's audio path in dB at each frequency, from the left output's response to an
+// impulse of the given amplitude on both inputs, half a second long. The model is reset first.
+std::vector<double> impulseResponseDb(TEffect& model, double sampleRate, const std::vector<double>& hz,
+                                      float amplitude = 1e-3f);
+
+// Frequencies from 25 Hz to 20 kHz, a quarter apart, ending on 20 kHz.
+std::vector<double> probeFrequencies();
+
+} // namespace qor::test
