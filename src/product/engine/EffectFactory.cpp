@@ -6,6 +6,7 @@
 #include "models/dynamics/Fairchild670.h"
 #include "models/dynamics/Urei1176.h"
 #include "models/equalisers/NeumannW495b.h"
+#include "models/equalisers/Neve1084.h"
 #include "models/equalisers/TAPI550A.h"
 #include "product/engine/QorPlixDSP.h"
 
@@ -35,6 +36,7 @@ constexpr ModelEntry registry[] = {
     {Comp160DSP::effectId, &make<Comp160DSP>, Comp160DSP::rows},
     {NeumannW495b::effectId, &make<NeumannW495b>, NeumannW495b::rows},
     {TAPI550A::effectId, &make<TAPI550A>, TAPI550A::rows},
+    {Neve1084::effectId, &make<Neve1084>, Neve1084::rows},
 };
 
 const ModelEntry* find(int id)
