@@ -5,6 +5,7 @@
 #include "models/dynamics/DynamicsSSL4000.h"
 #include "models/dynamics/Fairchild670.h"
 #include "models/dynamics/Urei1176.h"
+#include "models/equalisers/EQPultecDSP.h"
 #include "models/equalisers/NeumannW495b.h"
 #include "models/equalisers/Neve1084.h"
 #include "models/equalisers/TAPI550A.h"
@@ -37,6 +38,7 @@ constexpr ModelEntry registry[] = {
     {NeumannW495b::effectId, &make<NeumannW495b>, NeumannW495b::rows},
     {TAPI550A::effectId, &make<TAPI550A>, TAPI550A::rows},
     {Neve1084::effectId, &make<Neve1084>, Neve1084::rows},
+    {EQPultecDSP::effectId, &make<EQPultecDSP>, EQPultecDSP::rows},
 };
 
 const ModelEntry* find(int id)
