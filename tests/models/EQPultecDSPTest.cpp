@@ -381,8 +381,7 @@ TEST(EQPultecDSP, SaturationRisesWithLevelAndOversamplingLowersItsAliases)
         setRow(model, "HPF/LPF On", 0);
         setRow(model, "Calibration", -14);
         const std::vector<float> tone = qor::test::sine(500.0, 44100.0, 16384, amplitude);
-        std::vector<float> out = runModel(model, {tone, tone})[0];
-        out.erase(out.begin(), out.begin() + 8192);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
         dbc.push_back(qor::test::harmonicDbc(out, 500.0, 3, 44100.0));
     }
     EXPECT_GT(dbc[1], dbc[0] + 10.0);
@@ -395,8 +394,7 @@ TEST(EQPultecDSP, SaturationRisesWithLevelAndOversamplingLowersItsAliases)
         setRow(model, "Calibration", -14);
         setRow(model, "Oversampling", oversampling);
         const std::vector<float> tone = qor::test::sine(14000.0, 44100.0, 16384, 0.9);
-        std::vector<float> out = runModel(model, {tone, tone})[0];
-        out.erase(out.begin(), out.begin() + 8192);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
         aliasDb.push_back(qor::test::levelDbAt(out, 16100.0, 44100.0)); // 28 kHz folded
     }
     EXPECT_GT(aliasDb[0], -110.0);

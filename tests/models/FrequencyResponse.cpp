@@ -30,6 +30,13 @@ std::vector<double> impulseResponseDb(TEffect& model, double sampleRate, const s
     return db;
 }
 
+std::vector<float> settledLeft(TEffect& model, const std::vector<float>& signal)
+{
+    std::vector<float> out = runModel(model, {signal, signal})[0];
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(out.size() / 2));
+    return out;
+}
+
 std::vector<double> probeFrequencies()
 {
     std::vector<double> hz;

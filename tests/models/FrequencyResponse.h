@@ -12,6 +12,9 @@ namespace qor::test
 std::vector<double> impulseResponseDb(TEffect& model, double sampleRate, const std::vector<double>& hz,
                                       float amplitude = 1e-3f);
 
+// The left output's second half, once the model has settled on a signal fed to both inputs.
+std::vector<float> settledLeft(TEffect& model, const std::vector<float>& signal);
+
 // Frequencies from 25 Hz to 20 kHz, a quarter apart, ending on 20 kHz.
 std::vector<double> probeFrequencies();
 

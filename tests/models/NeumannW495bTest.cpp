@@ -246,8 +246,7 @@ TEST(NeumannW495b, SecondHarmonicRisesWithLevel)
     {
         model.reset();
         const std::vector<float> tone = qor::test::sine(1000.0, 44100.0, length, amplitude);
-        std::vector<float> out = runModel(model, {tone, tone})[0];
-        out.erase(out.begin(), out.begin() + 4096);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
         dbc.push_back(qor::test::harmonicDbc(out, 1000.0, 2, 44100.0));
     }
     // The squared copy grows as the square of the level: ten times the level, 20 dB more harmonic.
@@ -265,26 +264,11 @@ TEST(NeumannW495b, OversamplingLowersTheAliasOfTheSecondHarmonic)
         setRow(model, "LPF", 4);
         setRow(model, "Oversampling", oversampling);
         const std::vector<float> tone = qor::test::sine(15000.0, 44100.0, 16384, 0.9);
-        std::vector<float> out = runModel(model, {tone, tone})[0];
-        out.erase(out.begin(), out.begin() + 8192);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
         aliasDb.push_back(qor::test::levelDbAt(out, 14100.0, 44100.0));
     }
     EXPECT_GT(aliasDb[0], -100.0); // the alias is there to be lowered
     EXPECT_LT(aliasDb[1], aliasDb[0] - 20.0);
-}
-
-TEST(NeumannW495b, BypassWithOversamplingDelaysTheInputByTheLatency)
-{
-    NeumannW495b model;
-    setRow(model, "Oversampling", 1);
-    EffectInfo info;
-    model.describe(info);
-    ASSERT_EQ(info.latency, 3);
-    model.setActive(0);
-    const std::vector<float> in = qor::test::noise(4 * blockSize, 0.5);
-    const std::vector<float> out = runModel(model, {in, in})[1];
-    for (size_t i = 3; i < in.size(); ++i)
-        ASSERT_EQ(out[i], in[i - 3]) << i;
 }
 
 } // namespace

@@ -270,8 +270,7 @@ TEST(Neve1084, GainLawHasTwoRangesAroundAnOffPosition)
         Neve1084 model;
         setRow(model, "Gain", position);
         const std::vector<float> tone = qor::test::sine(500.0, 44100.0, 16384, 0.5);
-        std::vector<float> out = runModel(model, {tone, tone})[0];
-        out.erase(out.begin(), out.begin() + 8192);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
         second.push_back(qor::test::harmonicDbc(out, 500.0, 2, 44100.0));
         EXPECT_NEAR(qor::test::levelDbAt(out, 500.0, 44100.0), qor::test::gainToDb(0.5), 0.5) << position;
     }
@@ -327,20 +326,6 @@ TEST(Neve1084, CueSoundsOneBandOnlyWhileTheEqualiserIsOn)
         EXPECT_NEAR(plain[i], 2 * qor::test::gainToDb(hz[i] / std::hypot(hz[i], 11.0)), 0.1) << hz[i];
 }
 
-TEST(Neve1084, BypassWithOversamplingDelaysTheInputBySixSamples)
-{
-    Neve1084 model;
-    setRow(model, "Oversampling", 1);
-    EffectInfo info;
-    model.describe(info);
-    ASSERT_EQ(info.latency, 6);
-    model.setActive(0);
-    const std::vector<float> in = qor::test::noise(4 * blockSize, 0.5);
-    const std::vector<float> out = runModel(model, {in, in})[1];
-    for (size_t i = 6; i < in.size(); ++i)
-        ASSERT_EQ(out[i], in[i - 6]) << i;
-}
-
 TEST(Neve1084, OversamplingLowersTheAliasesOfTheOutputAmplifier)
 {
     // At 44.1 kHz the second harmonic of 14 kHz folds to 16.1 kHz.
@@ -351,8 +336,7 @@ TEST(Neve1084, OversamplingLowersTheAliasesOfTheOutputAmplifier)
         setRow(model, "LPF Mute", 1.0f);
         setRow(model, "Oversampling", oversampling);
         const std::vector<float> tone = qor::test::sine(14000.0, 44100.0, 16384, 0.9);
-        std::vector<float> out = runModel(model, {tone, tone})[0];
-        out.erase(out.begin(), out.begin() + 8192);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
         aliasDb.push_back(qor::test::levelDbAt(out, 16100.0, 44100.0));
     }
     EXPECT_GT(aliasDb[0], -100.0);

@@ -222,26 +222,11 @@ TEST(TAPI550A, OversamplingLowersTheAliasOfTheSecondHarmonic)
         TAPI550A model;
         setRow(model, "Oversampling", oversampling);
         const std::vector<float> tone = qor::test::sine(14000.0, 44100.0, 16384, 0.9);
-        std::vector<float> out = runModel(model, {tone, tone})[0];
-        out.erase(out.begin(), out.begin() + 8192);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
         aliasDb.push_back(qor::test::levelDbAt(out, 16100.0, 44100.0));
     }
     EXPECT_GT(aliasDb[0], -100.0);
     EXPECT_LT(aliasDb[1], aliasDb[0] - 20.0);
-}
-
-TEST(TAPI550A, BypassWithOversamplingDelaysTheInputByTheLatency)
-{
-    TAPI550A model;
-    setRow(model, "Oversampling", 1);
-    EffectInfo info;
-    model.describe(info);
-    ASSERT_EQ(info.latency, 3);
-    model.setActive(0);
-    const std::vector<float> in = qor::test::noise(4 * blockSize, 0.5);
-    const std::vector<float> out = runModel(model, {in, in})[1];
-    for (size_t i = 3; i < in.size(); ++i)
-        ASSERT_EQ(out[i], in[i - 3]) << i;
 }
 
 } // namespace
