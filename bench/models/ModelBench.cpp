@@ -41,10 +41,10 @@ struct Override
     float value;
 };
 
-// The FET limiter's input knob at its middle keeps -12 dBFS noise below its knee.
+// The FET limiter's input knob at its middle keeps -12 dBFS noise below its knee. The cue selectors' middle plays a
+// single band, and the channel module's gain knob is off at its middle: its upper range drives both amplifiers.
 constexpr Override overrides[] = {
-    {406, "Input", -8.0f},
-    {406, "Side Input", -8.0f},
+    {406, "Input", -8.0f}, {406, "Side Input", -8.0f}, {410, "Cue", 0.0f}, {408, "Cue", 0.0f}, {408, "Gain", 0.8f},
 };
 
 void runModel(benchmark::State& state, int id, bool highestOversampling)

@@ -8,6 +8,10 @@
 #include "models/dynamics/Urei1176.h"
 #include "models/echo/BinsonEchorec.h"
 #include "models/echo/TwAdaStd1.h"
+#include "models/equalisers/EQPultecDSP.h"
+#include "models/equalisers/NeumannW495b.h"
+#include "models/equalisers/Neve1084.h"
+#include "models/equalisers/TAPI550A.h"
 #include "models/saturation/QorSorvane.h"
 #include "models/saturation/TQCultureVulture.h"
 #include "product/engine/QorPlixDSP.h"
@@ -32,13 +36,17 @@ std::unique_ptr<TEffect> make()
 constexpr ModelEntry registry[] = {
     {TQCultureVulture::effectId, &make<TQCultureVulture>, TQCultureVulture::rows},
     {Fairchild670::effectId, &make<Fairchild670>, Fairchild670::rows},
+    {NeumannW495b::effectId, &make<NeumannW495b>, NeumannW495b::rows},
     {Urei1176::effectId, &make<Urei1176>, Urei1176::rows},
+    {Neve1084::effectId, &make<Neve1084>, Neve1084::rows},
     {QorSorvane::effectId, &make<QorSorvane>, QorSorvane::rows},
+    {TAPI550A::effectId, &make<TAPI550A>, TAPI550A::rows},
     {DynamicsSSL4000::effectId, &make<DynamicsSSL4000>, DynamicsSSL4000::rows},
     {BinsonEchorec::effectId, &make<BinsonEchorec>, BinsonEchorec::rows},
     {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
     {TwAdaStd1::effectId, &make<TwAdaStd1>, TwAdaStd1::rows},
     {QorVantiqDSP::effectId, &make<QorVantiqDSP>, QorVantiqDSP::rows},
+    {EQPultecDSP::effectId, &make<EQPultecDSP>, EQPultecDSP::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
     {Comp160DSP::effectId, &make<Comp160DSP>, Comp160DSP::rows},
 };

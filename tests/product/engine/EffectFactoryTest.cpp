@@ -19,7 +19,7 @@ TEST(EffectFactory, BuildsTheProcessorAndRefusesIdsWithoutAModel)
     EXPECT_EQ(info.parameters, effectParameterTable(420).data());
     EXPECT_EQ(effectParameterTable(420).size(), 45u);
 
-    for (int id : {0, 416, 417, 419, -1})
+    for (int id : {0, 416, 417, 422, -1})
     {
         EXPECT_EQ(createEffectModel(id), nullptr) << id;
         EXPECT_TRUE(effectParameterTable(id).empty()) << id;

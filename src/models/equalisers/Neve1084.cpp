@@ -1,0 +1,540 @@
+#include "models/equalisers/Neve1084.h"
+
+#include "dsp/block/BlockOps.h"
+#include "dsp/design/FilterDesigner.h"
+#include "dsp/design/Polynomial.h"
+#include "models/common/ControlLaws.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace
+{
+
+// Lowest power first, with the leading zeros dropped.
+Polynomial polynomial(std::initializer_list<double> ascending)
+{
+    Polynomial p;
+    int i = 0;
+    for (double c : ascending)
+        p.coefficients[static_cast<size_t>(i++)] = static_cast<float>(c);
+    p.count = i;
+    while (p.count > 1 && p.coefficients[static_cast<size_t>(p.count - 1)] == 0.0f)
+        --p.count;
+    return p;
+}
+
+float f32(double v)
+{
+    return static_cast<float>(v);
+}
+
+} // namespace
+
+Neve1084::Neve1084() : TableEffect(rows)
+{
+    clipperA.setup(ClipCurve::quadraticKnee, 1.2f, -1.2f, 0.7f, -0.7f);
+    clipperB.setup(ClipCurve::quadraticKnee, 1.4f, -1.4f, 0.7f, -0.7f);
+    Neve1084::prepare(2, 2, 44100.0f);
+    Neve1084::reset();
+}
+
+void Neve1084::prepare(int inputs, int, float rate)
+{
+    channels = std::clamp(inputs, 1, 2);
+    sampleRate = rate;
+    for (Channel& c : channelState)
+    {
+        for (BiquadSection* s : {&c.lowBiquad, &c.mid1, &c.mid2, &c.high, &c.highPassBiquad, &c.lowPassBiquad})
+            s->sampleRate = rate;
+        for (OnePoleSection* s : {&c.lowOnePole, &c.highPassOnePole, &c.lowPassOnePole})
+            s->sampleRate = rate;
+        for (Stage* s : {&c.input, &c.output})
+        {
+            s->dcBlock.sampleRate = rate;
+            s->dcBlock.setHighPass(11.0f);
+            s->oversampler.factor = 2;
+        }
+    }
+    designBands();
+    designHighPass();
+    designLowPass();
+    designPreFilters();
+    copyToSecondChannel();
+}
+
+void Neve1084::reset()
+{
+    for (Channel& c : channelState)
+    {
+        for (BiquadSection* s : {&c.lowBiquad, &c.mid1, &c.mid2, &c.high, &c.highPassBiquad, &c.lowPassBiquad})
+            s->clear();
+        for (OnePoleSection* s : {&c.lowOnePole, &c.highPassOnePole, &c.lowPassOnePole})
+            s->clear();
+        for (Stage* s : {&c.input, &c.output})
+        {
+            s->preFilter.clear();
+            s->dcBlock.clear();
+            s->oversampler.reset();
+        }
+    }
+    for (ParameterGlide* g : {&lowGainGlide, &lowFreqGlide})
+    {
+        g->current = g->target;
+        g->active = false;
+    }
+    designLow();
+    copyToSecondChannel();
+}
+
+void Neve1084::setGainLaw(float v)
+{
+    upperRange = v >= 0.6f;
+    if (v <= 0.4f)
+        inputGain.setTargetDb(24.0f * v / 0.4f - 12.0f);
+    else if (upperRange)
+        inputGain.setTargetDb(24.0f * (v - 0.6f) / 0.4f - 12.0f);
+    else
+        inputGain.setTargetLinear(0.0f); // the off position between the ranges
+}
+
+void Neve1084::applyParameter(int index, float value, float)
+{
+    const bool on = value >= 0.5f;
+    switch (index)
+    {
+    case gain:
+        setGainLaw(value);
+        break;
+    case highFreq:
+        highFreqPosition = value;
+        designHigh();
+        break;
+    case highGain:
+        highGainPosition = value;
+        designHigh();
+        break;
+    case highPower:
+        highOn = on;
+        designHigh();
+        break;
+    case mid1Freq:
+    case mid2Freq:
+        mids[index == mid1Freq ? 0 : 1].freq = value;
+        designMid(index == mid1Freq ? 0 : 1);
+        break;
+    case mid1Gain:
+    case mid2Gain:
+        mids[index == mid1Gain ? 0 : 1].gain = value;
+        designMid(index == mid1Gain ? 0 : 1);
+        break;
+    case mid1Q:
+    case mid2Q:
+        mids[index == mid1Q ? 0 : 1].q = value;
+        designMid(index == mid1Q ? 0 : 1);
+        break;
+    case mid1Power:
+    case mid2Power:
+        mids[index == mid1Power ? 0 : 1].on = on;
+        designMid(index == mid1Power ? 0 : 1);
+        break;
+    case lowFreq:
+        lowFreqGlide.target = value;
+        lowFreqGlide.active = lowFreqGlide.current != value;
+        break;
+    case lowGain:
+        lowGainGlide.target = value;
+        lowGainGlide.active = lowGainGlide.current != value;
+        break;
+    case lowPower:
+        lowOn = on;
+        designLow();
+        break;
+    case hpfFreq:
+        highPassPosition = value;
+        designHighPass();
+        break;
+    case hpfMute:
+        highPassMuted = value > 0.5f;
+        designHighPass();
+        break;
+    case lpfFreq:
+        lowPassPosition = value;
+        designLowPass();
+        break;
+    case lpfMute:
+        lowPassMuted = value > 0.5f;
+        designLowPass();
+        break;
+    case cue:
+        cueSelector = static_cast<int>(value);
+        designBands();
+        break;
+    case phase:
+        // Only the target moves, so the polarity glides through zero.
+        inputGain.scale2 = on ? -1.0f : 1.0f;
+        inputGain.target = inputGain.base * inputGain.scale1 * inputGain.scale2;
+        break;
+    case eqPower:
+        eqOn = on;
+        break;
+    case level:
+        outputLevel.setTargetDb(value);
+        break;
+    case oversampling:
+        oversample = value > 0.5f;
+        designPreFilters();
+        break;
+    default:
+        break;
+    }
+    copyToSecondChannel();
+}
+
+void Neve1084::designBands()
+{
+    designHigh();
+    designMid(0);
+    designMid(1);
+    designLow();
+}
+
+void Neve1084::copyToSecondChannel()
+{
+    const Channel& a = channelState[0];
+    Channel& b = channelState[1];
+    b.lowBiquad.copyCoefficientsFrom(a.lowBiquad);
+    b.lowOnePole.copyCoefficientsFrom(a.lowOnePole);
+    b.mid1.copyCoefficientsFrom(a.mid1);
+    b.mid2.copyCoefficientsFrom(a.mid2);
+    b.high.copyCoefficientsFrom(a.high);
+    b.highPassBiquad.copyCoefficientsFrom(a.highPassBiquad);
+    b.highPassOnePole.copyCoefficientsFrom(a.highPassOnePole);
+    b.lowPassBiquad.copyCoefficientsFrom(a.lowPassBiquad);
+    b.lowPassOnePole.copyCoefficientsFrom(a.lowPassOnePole);
+}
+
+void Neve1084::designLow()
+{
+    Channel& c = channelState[0];
+    const bool cued = cueSelector == 1;
+    if (!lowOn && !cued)
+    {
+        c.lowBiquad.setIdentity();
+        c.lowOnePole.setIdentity();
+        return;
+    }
+    const double g = lowGainGlide.current;
+    const double rg = cued ? 10300.0 : 50000.0 * (1.0 - (0.97 * g + 0.02));
+    const double rp = 50000.0 - rg;
+    const StepPosition t = stepPosition(3.0f * (1.0f - 0.96f * lowFreqGlide.current), 1.0f);
+    const double x = t.fraction;
+    double cap = 200e-9;
+    if (t.step <= 0)
+        cap = (15 + 32 * x) * 1e-9;
+    else if (t.step == 1)
+        cap = (47 + 53 * x) * 1e-9;
+    else if (t.step == 2)
+        cap = (100 + 100 * x) * 1e-9;
+
+    constexpr double k1 = 263546080, k2 = 8.36256006e11, k3 = 55051.2734, k4 = 134880000, k5 = 30368.2324,
+                     k6 = 24683.0391, k7 = 2.0232;
+    const double l3 = k1 * cap * cap * rg * rp;
+    const double l2 = k1 * cap * (rg + rp) + k2 * cap * cap * rg * rp + k3 * cap * rg * rp;
+    const double shared = k7 * rg * rp + k2 * cap * (rg + rp) + k4 * cap * rg * rp + k1;
+    const double l1 = shared + k6 * rg + k5 * rp;
+    const double m1 = shared + k5 * rg + k6 * rp;
+    const double l0 = k4 * rp + k2;
+    const double m0 = k4 * rg + k2;
+    Polynomial numerator = polynomial({l0, l1, l2, l3});
+    const Polynomial denominator = polynomial({m0, m1, l2, l3});
+    if (cued)
+        numerator.subtract(denominator);
+    designFromPolynomials(&c.lowBiquad, &c.lowOnePole, numerator, denominator, true);
+}
+
+void Neve1084::designMid(int which)
+{
+    BiquadSection& section = which == 0 ? channelState[0].mid1 : channelState[0].mid2;
+    const MidSettings& m = mids[static_cast<size_t>(which)];
+    const bool cued = cueSelector == (which == 0 ? 3 : 2);
+    if (!m.on && !cued)
+    {
+        section.setIdentity();
+        return;
+    }
+    const double rg = cued ? 2060.0 : 10000.0 * ((1.0 - m.gain) * 0.98 + 0.01);
+    const double rp = 10000.0 - rg;
+    const double rq = 6800.0 - 3233.0 * m.q;
+    const StepPosition t = stepPosition(5.0f * (1.0f - m.freq) + 1.0f, 1.0f);
+    const double x = t.fraction;
+    double nf = 100.0, p = 2.0;
+    switch (t.step)
+    {
+    case 0: // only reached through rounding at the top of the travel
+    case 1:
+        nf = 2.42 + 2.28 * x;
+        p = 0.2;
+        break;
+    case 2:
+        nf = 4.7 + 7.5 * x;
+        p = 0.2;
+        break;
+    case 3:
+        nf = 12.2 + 9.8 * x;
+        p = 0.2 + 0.25 * x;
+        break;
+    case 4:
+        nf = 22 + 25 * x;
+        p = 0.45 + 0.65 * x;
+        break;
+    case 5:
+        nf = 47 + 53 * x;
+        p = 1.1 + 0.9 * x;
+        break;
+    default:
+        break;
+    }
+    const double cap = nf * 1e-9;
+    const double shared = 6800 * cap * rq * (rg + rp) + 6800 * cap * rg * rp;
+    const double a1 = 1.5776e8 * cap * rg + shared;
+    const double b1 = 1.5776e8 * cap * rp + shared;
+    const double s2 = 6800 * p * cap * (rg + rp);
+    const double s0 = 6800 * (rg + rp);
+    if (cued)
+        designMatchedFilter(&section, sampleRate, 0.0f, f32(1.5776e8 * cap * (rp - rg)), 0.0f, f32(s2), f32(a1),
+                            f32(s0));
+    else
+        designMatchedFilter(&section, sampleRate, f32(s2), f32(b1), f32(s0), f32(s2), f32(a1), f32(s0));
+}
+
+void Neve1084::designHigh()
+{
+    BiquadSection& section = channelState[0].high;
+    const bool cued = cueSelector == 4;
+    if (!highOn && !cued)
+    {
+        section.setIdentity();
+        return;
+    }
+    const double cap = 2.2e-8 * (1.0 - highFreqPosition) + 1e-8;
+    const double rg = cued ? 2060.0 : 10000.0 * ((1.0 - highGainPosition) * 0.8 + 0.1);
+    const double rp = 10000.0 - rg;
+    const double t = 1.116 * cap * cap * rg * rp;
+    const double b1 = 75729.8984 * cap + 7.44e7 * cap * cap * (rg + rp) + 1.116 * cap * (rg + rp);
+    const double a0 = 1.488e8 * cap + 1.116;
+    const double denominator2 = 75729.8984 * cap * cap * rg + t;
+    if (cued)
+        designMatchedFilter(&section, sampleRate, f32(75729.8984 * cap * cap * (rp - rg)), 0.0f, 0.0f,
+                            f32(denominator2), f32(b1), f32(a0));
+    else
+        designMatchedFilter(&section, sampleRate, f32(75729.8984 * cap * cap * rp + t), f32(b1), f32(a0),
+                            f32(denominator2), f32(b1), f32(a0));
+}
+
+void Neve1084::designHighPass()
+{
+    Channel& c = channelState[0];
+    if (highPassMuted)
+    {
+        c.highPassBiquad.setIdentity();
+        c.highPassOnePole.setHighPass(7.23f);
+        return;
+    }
+    const StepPosition t = stepPosition(3.0f * (1.0f - highPassPosition), 1.0f);
+    const double x = t.fraction;
+    double uf = 1.0, p = 10.0;
+    if (t.step <= 0)
+    {
+        uf = 0.1 + 0.12 * x;
+        p = 1.3 + 1.7 * x;
+    }
+    else if (t.step == 1)
+    {
+        uf = 0.22 + 0.25 * x;
+        p = 3 + 4 * x;
+    }
+    else if (t.step == 2)
+    {
+        uf = 0.47 + 0.53 * x;
+        p = 7 + 3 * x;
+    }
+    const double cap = uf * 1e-6;
+    const double cubic = 6900 * p * cap * cap;
+    designFromPolynomials(&c.highPassBiquad, &c.highPassOnePole, polynomial({0, 0, 0, cubic}),
+                          polynomial({1, 6900 * cap, 2 * p * cap + 9.18e6 * cap * cap, cubic}), true);
+}
+
+void Neve1084::designLowPass()
+{
+    Channel& c = channelState[0];
+    if (lowPassMuted)
+    {
+        c.lowPassBiquad.setIdentity();
+        c.lowPassOnePole.setIdentity();
+        return;
+    }
+    const StepPosition t = stepPosition(4.0f * (1.0f - lowPassPosition), 1.0f);
+    const double x = t.fraction;
+    double nf = 6.8, p = 0.2;
+    if (t.step <= 0)
+    {
+        nf = 3.3;
+        p = 0.05 + 0.03 * x;
+    }
+    else if (t.step == 1)
+    {
+        nf = 3.3 + 2.2 * x;
+        p = 0.08 + 0.02 * x;
+    }
+    else if (t.step == 2)
+    {
+        nf = 5.5 - 0.8 * x;
+        p = 0.1 + 0.06 * x;
+    }
+    else if (t.step == 3)
+    {
+        nf = 4.7 + 2.1 * x;
+        p = 0.16 + 0.04 * x;
+    }
+    const double cap = nf * 1e-9;
+    designFromPolynomials(&c.lowPassBiquad, &c.lowPassOnePole, polynomial({6900}),
+                          polynomial({6900, 1.836e7 * cap + p, 6900 * p * cap, 9.18e6 * p * cap * cap}), true);
+}
+
+void Neve1084::designPreFilters()
+{
+    for (Channel& c : channelState)
+        for (Stage* s : {&c.input, &c.output})
+        {
+            s->preFilter.sampleRate = oversample ? 2.0f * sampleRate : sampleRate;
+            s->preFilter.setLowPass(oversample ? 6500.0f : 5000.0f, 1.42f);
+        }
+}
+
+void Neve1084::inputStage(Stage& stage, BlockBuffer& y)
+{
+    if (!upperRange)
+    {
+        if (oversample)
+            stage.oversampler.alignBlock(&y);
+        return;
+    }
+    if (!oversample)
+    {
+        clipperA.processInPlace(y.data, blockSize);
+        BlockBuffer h;
+        stage.preFilter.process(h.data, y.data);
+        blockMultiplyInPlace(h.data, h.data);
+        blockMultiplyAdd(y.data, h.data, 0.2f);
+        return;
+    }
+    stage.oversampler.upsample(oversampled, y.data);
+    clipperA.processInPlace(oversampled, 2 * blockSize);
+    float filtered[2 * blockSize];
+    stage.preFilter.process(filtered, oversampled);
+    stage.preFilter.process(filtered + blockSize, oversampled + blockSize);
+    for (int i = 0; i < 2 * blockSize; ++i)
+        oversampled[i] += 0.2f * filtered[i] * filtered[i];
+    stage.oversampler.downsample(y.data, oversampled);
+}
+
+void Neve1084::outputStage(Stage& stage, BlockBuffer& y)
+{
+    if (!oversample)
+    {
+        clipperB.processInPlace(y.data, blockSize);
+        BlockBuffer h;
+        stage.preFilter.process(h.data, y.data);
+        blockMultiplyInPlace(h.data, h.data);
+        blockMultiplyAdd(y.data, h.data, 0.2f);
+        return;
+    }
+    stage.oversampler.upsample(oversampled, y.data);
+    stage.preFilter.processInPlace(oversampled);
+    stage.preFilter.processInPlace(oversampled + blockSize);
+    clipperB.processInPlace(oversampled, 2 * blockSize);
+    for (float& s : oversampled)
+        s *= s;
+    BlockBuffer h;
+    stage.oversampler.downsample(h.data, oversampled);
+    stage.oversampler.alignBlock(&y);
+    blockMultiplyAdd(y.data, h.data, 0.2f);
+}
+
+void Neve1084::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
+{
+    const float gainIn = inputGain.step();
+    const float gainOut = outputLevel.step();
+    bool moved = lowGainGlide.step();
+    if (!moved)
+        moved = lowFreqGlide.step();
+    if (moved)
+    {
+        designLow();
+        channelState[1].lowBiquad.copyCoefficientsFrom(channelState[0].lowBiquad);
+        channelState[1].lowOnePole.copyCoefficientsFrom(channelState[0].lowOnePole);
+    }
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        Channel& c = channelState[static_cast<size_t>(ch)];
+        BlockBuffer& y = outputs[ch];
+        if (active == 0)
+        {
+            if (oversample)
+            {
+                c.input.oversampler.delayDry(&y, &inputs[ch]);
+                c.output.oversampler.delayDry(&y, &y);
+            }
+            else
+            {
+                y = inputs[ch];
+            }
+            continue;
+        }
+        blockScale(y.data, inputs[ch].data, gainIn);
+        if (cueSelector != 0 && eqOn)
+        {
+            switch (cueSelector)
+            {
+            case 1:
+                c.lowBiquad.processInPlace(y.data);
+                c.lowOnePole.processInPlace(y.data);
+                break;
+            case 2:
+                c.mid2.processInPlace(y.data);
+                break;
+            case 3:
+                c.mid1.processInPlace(y.data);
+                break;
+            default:
+                c.high.processInPlace(y.data);
+                break;
+            }
+            blockScaleInPlace(y.data, gainOut);
+            continue;
+        }
+        inputStage(c.input, y);
+        c.input.dcBlock.processInPlace(y.data);
+        if (eqOn)
+        {
+            c.lowBiquad.processInPlace(y.data);
+            c.lowOnePole.processInPlace(y.data);
+            c.mid1.processInPlace(y.data);
+            c.mid2.processInPlace(y.data);
+            c.high.processInPlace(y.data);
+        }
+        outputStage(c.output, y);
+        c.output.dcBlock.processInPlace(y.data);
+        if (eqOn)
+        {
+            c.highPassOnePole.processInPlace(y.data);
+            c.highPassBiquad.processInPlace(y.data);
+            c.lowPassOnePole.processInPlace(y.data);
+            c.lowPassBiquad.processInPlace(y.data);
+        }
+        blockScaleInPlace(y.data, gainOut);
+    }
+}

@@ -1,0 +1,143 @@
+#include "models/console/MixBusDSP.h"
+#include "ModelHarness.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+
+using qor::test::runModel;
+using qor::test::setRow;
+
+constexpr double rate = 44100.0;
+
+std::unique_ptr<MixBusDSP> prepared(int channels = 2)
+{
+    auto model = std::make_unique<MixBusDSP>();
+    model->prepare(channels, -1, static_cast<float>(rate));
+    model->reset();
+    return model;
+}
+
+TEST(MixBusDSP, BusCrosstalkOfModelTwoFollowsItsHighPassAndTwoMillisecondEcho)
+{
+    MixBusDSP model;
+    model.prepare(2, -1, static_cast<float>(rate));
+    setRow(model, "Console model", 2);
+    setRow(model, "Tolerance On/Off", 0);
+    setRow(model, "Channel/Bus", 1);
+    model.reset();
+    const int length = 32 * 1024;
+    const std::vector<float> left = qor::test::sine(5011.0, rate, length, 1e-3);
+    const std::vector<float> right(static_cast<size_t>(length), 0.0f);
+    auto out = runModel(model, {left, right});
+    for (auto& channel : out)
+        channel.erase(channel.begin(), channel.begin() + length / 2);
+    const double measured = qor::test::gainToDb(qor::test::amplitudeAt(out[1], 5011.0, rate) /
+                                                qor::test::amplitudeAt(out[0], 5011.0, rate));
+
+    // -30 dB through the first-order 1500 Hz high-pass, plus the same 0.4 times, 88 samples later.
+    const double w = 2 * std::numbers::pi * 1500.0, k = 2 * rate;
+    const std::complex<double> z1 = std::polar(1.0, -2 * std::numbers::pi * 5011.0 / rate);
+    const std::complex<double> highPass = k / (k + w) * (1.0 - z1) / (1.0 - (k - w) / (k + w) * z1);
+    const double expected = qor::test::gainToDb(0.0316227749 * std::abs(highPass * (1.0 + 0.4 * std::pow(z1, 88))));
+    EXPECT_NEAR(measured, expected, 0.1);
+    EXPECT_NEAR(measured, -27.4, 0.2);
+}
+
+TEST(MixBusDSP, ToleranceWindowsSetEachChannelAndInstanceApart)
+{
+    auto owned = prepared();
+    MixBusDSP& model = *owned;
+    setRow(model, "Console model", 1);
+    setRow(model, "Tolerance On/Off", 0);
+    EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.001f);
+    for (int c = 0; c < 2; ++c)
+    {
+        const BiquadSection& s = model.toleranceSection(c);
+        EXPECT_EQ(s.b0, 1.0f);
+        EXPECT_EQ(s.b1, 0.0f);
+        EXPECT_EQ(s.a1, 0.0f);
+    }
+    setRow(model, "Channel/Bus", 1);
+    EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.0158489328f);
+
+    // Instance 0: channel 1 has all factors 1, channel 2 the second row's.
+    setRow(model, "Tolerance On/Off", 1);
+    EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.0158489328f);
+    EXPECT_EQ(model.toleranceSection(0).b0, 1.0f);
+    EXPECT_NE(model.toleranceSection(1).b0, 1.0f);
+    // Instance 15 reads the table's last eight: channel 1's third factor is 0.9833.
+    setRow(model, "Instance count", 15);
+    EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.9833f * 0.0158489328f);
+}
+
+TEST(MixBusDSP, SaturationRisesWithLevelAndWithTheMixLevel)
+{
+    const auto thirdHarmonic = [](float mixDb, double amplitude)
+    {
+        auto owned = prepared();
+        MixBusDSP& model = *owned;
+        setRow(model, "Tolerance On/Off", 0);
+        setRow(model, "Mix Level", mixDb);
+        const std::vector<float> tone = qor::test::sine(200.0, rate, 32 * 1024, amplitude);
+        auto out = runModel(model, {tone, tone})[0];
+        out.erase(out.begin(), out.begin() + 16384);
+        return qor::test::harmonicDbc(out, 200.0, 3, rate);
+    };
+    EXPECT_GT(thirdHarmonic(0.0f, 1.0), thirdHarmonic(0.0f, 0.25) + 6.0);
+    EXPECT_GT(thirdHarmonic(6.0f, 1.0), thirdHarmonic(-6.0f, 1.0) + 3.0);
+}
+
+TEST(MixBusDSP, PowerOffPassesAudioWhileTheMetersFall)
+{
+    auto owned = prepared();
+    MixBusDSP& model = *owned;
+    const std::vector<float> loud = qor::test::sine(1000.0, rate, 32 * 200, 0.5);
+    runModel(model, {loud, loud});
+    const float before = model.getMeter(0);
+    EXPECT_GT(before, -40.0f);
+    setRow(model, "Power", 0);
+    const std::vector<float> in = qor::test::noise(32 * 50, 0.5);
+    const auto out = runModel(model, {in, in});
+    EXPECT_EQ(out[0], in);
+    EXPECT_EQ(out[1], in);
+    EXPECT_LT(model.getMeter(0), before);
+}
+
+TEST(MixBusDSP, SilenceReadsTheFloorAndMonoReadsChannelOneTwice)
+{
+    auto owned = prepared(1);
+    MixBusDSP& model = *owned;
+    EXPECT_EQ(model.getMeter(0), -10000.0f);
+    const std::vector<float> tone = qor::test::sine(1000.0, rate, 32 * 200, 0.5);
+    const auto out = runModel(model, {tone});
+    for (float s : out[0])
+        ASSERT_TRUE(std::isfinite(s));
+    EXPECT_GT(model.getMeter(0), -40.0f);
+    EXPECT_EQ(model.getMeter(1), model.getMeter(0));
+
+    const std::vector<float> silence(static_cast<size_t>(rate) * 20, 0.0f);
+    runModel(model, {silence});
+    EXPECT_EQ(model.getMeter(0), -10000.0f);
+}
+
+TEST(MixBusDSP, UnpreparedModelPlaysDefinedSilenceOnSilence)
+{
+    // Before its owner prepares it the model runs at its placeholder rate; nothing may come out of nowhere.
+    MixBusDSP model;
+    const std::vector<float> silence(32 * 8, 0.0f);
+    const auto out = runModel(model, {silence, silence});
+    for (const auto& channel : out)
+        for (float s : channel)
+            ASSERT_EQ(s, 0.0f);
+}
+
+} // namespace
