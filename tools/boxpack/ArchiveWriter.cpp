@@ -8,10 +8,12 @@ namespace qor::pack
 namespace
 {
 
-// Local-time fields, so that the stored stamp is the same in every time zone.
+// Local-time fields, so that the stored stamp is the same in every time zone. Made once: the conversion reads the
+// C library's time-zone state, which archives built on several threads would otherwise race on.
 juce::Time fixedStamp()
 {
-    return juce::Time(2020, 0, 1, 0, 0, 0, 0, true);
+    static const juce::Time stamp(2020, 0, 1, 0, 0, 0, 0, true);
+    return stamp;
 }
 
 } // namespace
