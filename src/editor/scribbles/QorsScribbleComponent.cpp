@@ -264,6 +264,10 @@ void QorsScribbleComponent::showTextDialog()
     textDialog->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     textDialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
 
+    // The window system may focus the dialog's window only later, and the focus then goes to the first child in
+    // focus order, which would be a button: the field comes first.
+    field->setExplicitFocusOrder(1);
+
     // The callback is skipped once this component is gone; the dialog goes with it then.
     textDialog->enterModalState(true, juce::ModalCallbackFunction::forComponent(textDialogClosed, this), false);
     field->grabKeyboardFocus();
