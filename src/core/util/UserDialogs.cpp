@@ -56,22 +56,26 @@ int UserDialogs::askText(TextQuestion& question)
 
 void UserDialogs::showMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, MenuDone done)
 {
-    juce::MessageManager::callAsync([this, menu, options, done] {
-        const int chosen = showMenu(menu, options);
-        if (done)
-            done(chosen);
-    });
+    juce::MessageManager::callAsync(
+        [this, menu, options, done]
+        {
+            const int chosen = showMenu(menu, options);
+            if (done)
+                done(chosen);
+        });
 }
 
 void UserDialogs::chooseFilesAsync(const FileRequest& request, FilesDone done)
 {
-    juce::MessageManager::callAsync([this, request, done] {
-        juce::Array<juce::File> chosen;
-        if (const auto file = chooseFile(request); file != juce::File())
-            chosen.add(file);
-        if (done)
-            done(chosen);
-    });
+    juce::MessageManager::callAsync(
+        [this, request, done]
+        {
+            juce::Array<juce::File> chosen;
+            if (const auto file = chooseFile(request); file != juce::File())
+                chosen.add(file);
+            if (done)
+                done(chosen);
+        });
 }
 
 void DesktopDialogs::showAlert(Icon icon, const juce::String& title, const juce::String& message,
@@ -134,7 +138,7 @@ int DesktopDialogs::askText(TextQuestion& question)
     const auto& asked = question.question;
     if (asked.buttons.isEmpty())
         return -1;
-    juce::LookAndFeel* look = asked.lookAndFeel != nullptr                ? asked.lookAndFeel
+    juce::LookAndFeel* look = asked.lookAndFeel != nullptr           ? asked.lookAndFeel
                               : asked.associatedComponent != nullptr ? &asked.associatedComponent->getLookAndFeel()
                                                                      : &juce::LookAndFeel::getDefaultLookAndFeel();
     std::unique_ptr<juce::AlertWindow> window(look->createAlertWindow(
@@ -161,10 +165,12 @@ int DesktopDialogs::askText(TextQuestion& question)
 void DesktopDialogs::showMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, MenuDone done)
 {
     auto copy = menu;
-    copy.showMenuAsync(options, [done](int chosen) {
-        if (done)
-            done(chosen);
-    });
+    copy.showMenuAsync(options,
+                       [done](int chosen)
+                       {
+                           if (done)
+                               done(chosen);
+                       });
 }
 
 void DesktopDialogs::chooseFilesAsync(const FileRequest& request, FilesDone done)
@@ -188,16 +194,18 @@ void DesktopDialogs::chooseFilesAsync(const FileRequest& request, FilesDone done
         flags |= juce::FileBrowserComponent::canSelectDirectories;
         break;
     }
-    chooser->launchAsync(flags, [chooser, done](const juce::FileChooser& finished) {
-        juce::Array<juce::File> chosen;
-        for (const auto& file : finished.getResults())
-            if (file != juce::File())
-                chosen.add(file);
-        // The chooser is still running this callback; it goes once the callback has returned.
-        juce::MessageManager::callAsync([chooser] { delete chooser; });
-        if (done)
-            done(chosen);
-    });
+    chooser->launchAsync(flags,
+                         [chooser, done](const juce::FileChooser& finished)
+                         {
+                             juce::Array<juce::File> chosen;
+                             for (const auto& file : finished.getResults())
+                                 if (file != juce::File())
+                                     chosen.add(file);
+                             // The chooser is still running this callback; it goes once the callback has returned.
+                             juce::MessageManager::callAsync([chooser] { delete chooser; });
+                             if (done)
+                                 done(chosen);
+                         });
 }
 
 juce::String DesktopDialogs::getClipboardText()
@@ -268,14 +276,15 @@ int ScriptedDialogs::askText(TextQuestion& question)
     return 0;
 }
 
-void ScriptedDialogs::showMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
-                                    MenuDone done)
+void ScriptedDialogs::showMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, MenuDone done)
 {
     const int chosen = showMenu(menu, options);
-    juce::MessageManager::callAsync([done, chosen, stillAlive = std::weak_ptr<bool>(alive)] {
-        if (!stillAlive.expired() && done)
-            done(chosen);
-    });
+    juce::MessageManager::callAsync(
+        [done, chosen, stillAlive = std::weak_ptr<bool>(alive)]
+        {
+            if (!stillAlive.expired() && done)
+                done(chosen);
+        });
 }
 
 void ScriptedDialogs::chooseFilesAsync(const FileRequest& request, FilesDone done)
@@ -292,10 +301,12 @@ void ScriptedDialogs::chooseFilesAsync(const FileRequest& request, FilesDone don
         chosen.add(files.front());
         files.pop_front();
     }
-    juce::MessageManager::callAsync([done, chosen, stillAlive = std::weak_ptr<bool>(alive)] {
-        if (!stillAlive.expired() && done)
-            done(chosen);
-    });
+    juce::MessageManager::callAsync(
+        [done, chosen, stillAlive = std::weak_ptr<bool>(alive)]
+        {
+            if (!stillAlive.expired() && done)
+                done(chosen);
+        });
 }
 
 juce::File ScriptedDialogs::chooseFile(const FileRequest& request)

@@ -46,9 +46,9 @@ public:
         ChooserKind kind = ChooserKind::openFile;
         juce::String title;
         juce::File initialFile;
-        juce::String patterns; // "*.tpr;*.tbk"
-        bool multipleFiles = false;        // open only
-        bool warnAboutOverwriting = true;  // save only
+        juce::String patterns;            // "*.tpr;*.tbk"
+        bool multipleFiles = false;       // open only
+        bool warnAboutOverwriting = true; // save only
     };
 
     // A question with one line of text to type.

@@ -45,10 +45,10 @@ constexpr int rightEdgeCentred = juce::RectanglePlacement::xRight | juce::Rectan
 } // namespace
 
 QorsToolbar::QorsToolbar(QorsEditor& owner)
-    : editor(owner),
-      presetNameWidth(owner.getEditorOptions().presetNameWidth),
-      manualFile(owner.getEditorOptions().manualFile),
-      menuButton("burger menu")
+    : editor(owner)
+    , presetNameWidth(owner.getEditorOptions().presetNameWidth)
+    , manualFile(owner.getEditorOptions().manualFile)
+    , menuButton("burger menu")
 {
     setOpaque(true);
     auto* qorsCore = owner.getQorsCore();
@@ -57,8 +57,7 @@ QorsToolbar::QorsToolbar(QorsEditor& owner)
     powerSwitch = makeButton("powerSwitch", {}, *powerLook);
     powerSwitch->setClickingTogglesState(true);
     addAndMakeVisible(*powerSwitch);
-    powerCarer = std::make_unique<qx::ParameterSwitchCarer>(qorsCore, qx::ParameterAddress("power"),
-                                                            powerSwitch.get());
+    powerCarer = std::make_unique<qx::ParameterSwitchCarer>(qorsCore, qx::ParameterAddress("power"), powerSwitch.get());
     powerCarer->refresh();
 
     if (auto* resources = qx::PluginResources::getInstance())

@@ -3,6 +3,4 @@
 #include "editor/QorsEditor.h"
 #include "editor/toolbar/QorsToolbar.h"
 
-void QorsToolbar::showBanksAndPresetsPanel_()
-{
-}
+void QorsToolbar::showBanksAndPresetsPanel_() {}

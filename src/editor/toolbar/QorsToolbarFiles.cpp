@@ -77,10 +77,12 @@ void QorsToolbar::exportCurrentState()
     request.warnAboutOverwriting = true;
 
     const juce::Component::SafePointer<QorsToolbar> self(this);
-    qx::UserDialogs::get().chooseFilesAsync(request, [self](const juce::Array<juce::File>& chosen) {
-        if (self != nullptr && !chosen.isEmpty())
-            self->writeCurrentStateTo(chosen.getFirst());
-    });
+    qx::UserDialogs::get().chooseFilesAsync(request,
+                                            [self](const juce::Array<juce::File>& chosen)
+                                            {
+                                                if (self != nullptr && !chosen.isEmpty())
+                                                    self->writeCurrentStateTo(chosen.getFirst());
+                                            });
 }
 
 void QorsToolbar::writeCurrentStateTo(const juce::File& file)
@@ -94,8 +96,9 @@ void QorsToolbar::writeCurrentStateTo(const juce::File& file)
     const auto xml = qx::PresetManager::presetDataToXml(preset, false);
     const auto written = xml != nullptr ? writePresetFile(*xml, file) : juce::Result::fail("The state is empty");
     if (written.failed())
-        showMessageBox("Export error", "Unable to export to " + quoted(file.getFullPathName()) + ": " +
-                                           written.getErrorMessage(), "OK");
+        showMessageBox("Export error",
+                       "Unable to export to " + quoted(file.getFullPathName()) + ": " + written.getErrorMessage(),
+                       "OK");
 }
 
 //==============================================================================
@@ -119,10 +122,13 @@ void QorsToolbar::exportAllPresets()
     request.initialFile = getImportExportFolder();
 
     const juce::Component::SafePointer<QorsToolbar> self(this);
-    qx::UserDialogs::get().chooseFilesAsync(request, [self](const juce::Array<juce::File>& chosen) {
-        if (self != nullptr && !chosen.isEmpty() && chosen.getFirst().isDirectory())
-            self->writeAllPresetsTo(chosen.getFirst());
-    });
+    qx::UserDialogs::get().chooseFilesAsync(request,
+                                            [self](const juce::Array<juce::File>& chosen)
+                                            {
+                                                if (self != nullptr && !chosen.isEmpty() &&
+                                                    chosen.getFirst().isDirectory())
+                                                    self->writeAllPresetsTo(chosen.getFirst());
+                                            });
 }
 
 void QorsToolbar::writeAllPresetsTo(const juce::File& folder)
@@ -139,7 +145,8 @@ void QorsToolbar::writeAllPresetsTo(const juce::File& folder)
             if (xml == nullptr)
                 continue; // an empty slot
             // Always a file directly in the folder, whatever the preset's name holds.
-            const auto file = qx::fileInFolderFromName(folder, userPresets->getPresetName(bank, preset), presetExtension);
+            const auto file =
+                qx::fileInFolderFromName(folder, userPresets->getPresetName(bank, preset), presetExtension);
             if (file.exists() &&
                 !askYesNo("Export preset", "File " + quoted(file.getFileName()) + " exists.\nOverwrite?", "Yes", "No"))
                 continue;
@@ -163,10 +170,12 @@ void QorsToolbar::importPresets()
     request.multipleFiles = true;
 
     const juce::Component::SafePointer<QorsToolbar> self(this);
-    qx::UserDialogs::get().chooseFilesAsync(request, [self](const juce::Array<juce::File>& chosen) {
-        if (self != nullptr && !chosen.isEmpty())
-            self->importFiles(chosen);
-    });
+    qx::UserDialogs::get().chooseFilesAsync(request,
+                                            [self](const juce::Array<juce::File>& chosen)
+                                            {
+                                                if (self != nullptr && !chosen.isEmpty())
+                                                    self->importFiles(chosen);
+                                            });
 }
 
 void QorsToolbar::importFiles(const juce::Array<juce::File>& files)
@@ -182,9 +191,9 @@ void QorsToolbar::importFiles(const juce::Array<juce::File>& files)
             failures.add(file.getFileName() + ": " + parsed.result.getErrorMessage());
             continue;
         }
-        auto preset = userPresets != nullptr ? userPresets->parsePresetXml(parsed.element,
-                                                                           file.getFileNameWithoutExtension())
-                                             : std::nullopt;
+        auto preset = userPresets != nullptr
+                          ? userPresets->parsePresetXml(parsed.element, file.getFileNameWithoutExtension())
+                          : std::nullopt;
         if (!preset)
         {
             failures.add(file.getFileName() + ": not a preset of " + qor::build::productName);

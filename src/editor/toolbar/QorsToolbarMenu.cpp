@@ -47,10 +47,12 @@ QorsToolbar::MenuWithActions QorsToolbar::createBurgerMenu(bool optionHeld)
 
     // Each action runs once the menu has closed, and only while the toolbar still exists.
     const juce::Component::SafePointer<QorsToolbar> self(this);
-    const auto add = [&](int id, const juce::String& text, bool enabled, bool ticked, auto&& action,
-                         juce::PopupMenu* into = nullptr) {
+    const auto add =
+        [&](int id, const juce::String& text, bool enabled, bool ticked, auto&& action, juce::PopupMenu* into = nullptr)
+    {
         (into != nullptr ? *into : menu).addItem(id, text, enabled, ticked);
-        built.actions[id] = [self, action] {
+        built.actions[id] = [self, action]
+        {
             if (auto* toolbar = self.getComponent())
                 action(*toolbar);
         };
@@ -66,14 +68,17 @@ QorsToolbar::MenuWithActions QorsToolbar::createBurgerMenu(bool optionHeld)
     add(audioSettingsItem, "Audio settings", true, false, [](QorsToolbar& t) { t.showAudioSettings(); });
     if (optionHeld)
     {
-        add(revealUserDataItem, "Reveal user data files", true, false, [](QorsToolbar&) {
-            if (auto* resources = qx::PluginResources::getInstance())
-                qx::openFolder(resources->getUserDataFolder()).wasOk();
-        });
-        add(revealApplicationItem, "Reveal application folder", true, false, [](QorsToolbar&) {
-            qx::openFolder(juce::File::getSpecialLocation(juce::File::currentApplicationFile).getParentDirectory())
-                .wasOk();
-        });
+        add(revealUserDataItem, "Reveal user data files", true, false,
+            [](QorsToolbar&)
+            {
+                if (auto* resources = qx::PluginResources::getInstance())
+                    qx::openFolder(resources->getUserDataFolder()).wasOk();
+            });
+        add(revealApplicationItem, "Reveal application folder", true, false,
+            [](QorsToolbar&) {
+                qx::openFolder(juce::File::getSpecialLocation(juce::File::currentApplicationFile).getParentDirectory())
+                    .wasOk();
+            });
     }
     add(addScribbleItem, "Add Scribble", editor.areScribblesShown(), false, [](QorsToolbar& t) { t.addScribble(); });
     menu.addSeparator();
@@ -89,9 +94,11 @@ QorsToolbar::MenuWithActions QorsToolbar::createBurgerMenu(bool optionHeld)
         menu.addSeparator();
         juce::PopupMenu exportMenu;
         exportMenu.setLookAndFeel(&QorsPopupMenuLookAndFeel::getInstance());
-        add(exportCurrentItem, "Current state", true, false, [](QorsToolbar& t) { t.exportCurrentState(); },
+        add(
+            exportCurrentItem, "Current state", true, false, [](QorsToolbar& t) { t.exportCurrentState(); },
             &exportMenu);
-        add(exportAllItem, "All presets", true, false, [](QorsToolbar& t) { t.exportAllPresets(); }, &exportMenu);
+        add(
+            exportAllItem, "All presets", true, false, [](QorsToolbar& t) { t.exportAllPresets(); }, &exportMenu);
         menu.addSubMenu("Export...", exportMenu);
         add(importItem, "Import preset(s)", true, false, [](QorsToolbar& t) { t.importPresets(); });
     }
@@ -102,7 +109,8 @@ void QorsToolbar::popupBurgerMenu_()
 {
     auto built = createBurgerMenu(juce::ModifierKeys::currentModifiers.isAltDown());
     qx::UserDialogs::get().showMenuAsync(built.menu, juce::PopupMenu::Options().withTargetComponent(&menuButton),
-                                         [actions = std::move(built.actions)](int chosen) {
+                                         [actions = std::move(built.actions)](int chosen)
+                                         {
                                              if (const auto found = actions.find(chosen); found != actions.end())
                                                  found->second();
                                          });

@@ -39,16 +39,16 @@ juce::String refusalReason(const qx::PresetManager* presets)
 bool QorsToolbar::askYesNo(const juce::String& title, const juce::String& message, const juce::String& yesText,
                            const juce::String& noText)
 {
-    qx::UserDialogs::Question question{qx::UserDialogs::Icon::none, title, message, {yesText, noText}, &editor,
-                                       &QorsAlertWindowLookAndFeel::getInstance()};
+    qx::UserDialogs::Question question{
+        qx::UserDialogs::Icon::none, title,   message,
+        {yesText, noText},           &editor, &QorsAlertWindowLookAndFeel::getInstance()};
     return qx::UserDialogs::get().ask(question) == 0;
 }
 
-void QorsToolbar::showMessageBox(const juce::String& title, const juce::String& message,
-                                 const juce::String& buttonText)
+void QorsToolbar::showMessageBox(const juce::String& title, const juce::String& message, const juce::String& buttonText)
 {
-    qx::UserDialogs::Question question{qx::UserDialogs::Icon::none, title, message, {buttonText}, &editor,
-                                       &QorsAlertWindowLookAndFeel::getInstance()};
+    qx::UserDialogs::Question question{
+        qx::UserDialogs::Icon::none, title, message, {buttonText}, &editor, &QorsAlertWindowLookAndFeel::getInstance()};
     qx::UserDialogs::get().ask(question);
 }
 
@@ -110,7 +110,8 @@ int QorsToolbar::findInIndex(const juce::String& name) const
 bool QorsToolbar::findSourcePreset(int& bank, int& preset) const
 {
     const auto id = sourcePresetId();
-    return userPresets != nullptr && id.isNotEmpty() && userPresets->findPresetPosition(id.getLargeIntValue(), bank, preset);
+    return userPresets != nullptr && id.isNotEmpty() &&
+           userPresets->findPresetPosition(id.getLargeIntValue(), bank, preset);
 }
 
 //==============================================================================
@@ -138,8 +139,8 @@ void QorsToolbar::popupPresetMenu()
     const int current = findInIndex(sourcePresetName());
     const auto menu = createPresetMenu(current);
     juce::Component::SafePointer<QorsToolbar> self(this);
-    const int chosen = qx::UserDialogs::get().showMenu(
-        menu, juce::PopupMenu::Options().withTargetComponent(openMenuButton.get()));
+    const int chosen =
+        qx::UserDialogs::get().showMenu(menu, juce::PopupMenu::Options().withTargetComponent(openMenuButton.get()));
     // The menu ran a loop of its own, in which the editor may have gone.
     if (self != nullptr)
         performPresetMenuItem(chosen, current);
@@ -188,8 +189,9 @@ juce::String QorsToolbar::renameCurrentPreset(int presetIndexToRename)
         return {};
     if (!userPresets->renamePreset(0, presetIndexToRename, renamed, true))
     {
-        showMessageBox("Save error", "Unable to rename the preset to " + quoted(renamed) + ": " +
-                                         refusalReason(userPresets) + ".", "OK");
+        showMessageBox("Save error",
+                       "Unable to rename the preset to " + quoted(renamed) + ": " + refusalReason(userPresets) + ".",
+                       "OK");
         return {};
     }
     return renamed;
@@ -359,9 +361,8 @@ void QorsToolbar::performPresetLoadOfAdjacent_(bool next)
         return;
     auto* presets = userPresets;
     tesk::RangeTraverser<int, int> traverser;
-    traverser.innerRangeFunction = [presets](const int& b) {
-        return juce::Range<int>(0, std::max(0, presets->getNumPresets(b)));
-    };
+    traverser.innerRangeFunction = [presets](const int& b)
+    { return juce::Range<int>(0, std::max(0, presets->getNumPresets(b))); };
     traverser.outer = tesk::RangeTraverser<int>(presets->getNumBanks());
     traverser.outer.wrapAround = true;
     if (traverser.step(next, preset, bank,
