@@ -1,0 +1,221 @@
+#include "editor/panels/PanelControls.h"
+
+#include "editor/assets/GuiAssets.h"
+
+namespace
+{
+
+const juce::Colour labelBackground{0xff282828};
+const juce::Colour labelInk{0xffbcbbb5};
+
+// The value label sits above the knob's disc, centred on it.
+constexpr int valueLabelWidth = 65;
+constexpr int valueLabelHeight = 20;
+constexpr int valueLabelRise = 34;
+constexpr float valueLabelFontHeight = 18.0f;
+
+qx::box::SpriteComponent::Options spriteOptions()
+{
+    return {qx::box::Box::PreloadFrames::onFirstFrameRequest, true};
+}
+
+std::unique_ptr<qx::box::SpriteComponent> addSprite(juce::Component& panel, GuiAsset asset, PanelPoint topLeft)
+{
+    auto sprite = std::make_unique<qx::box::SpriteComponent>(boxOf(asset), spriteOptions());
+    sprite->setTopLeftPosition(topLeft.x, topLeft.y);
+    panel.addAndMakeVisible(*sprite);
+    return sprite;
+}
+
+} // namespace
+
+void KnobControl::release()
+{
+    valueCarer.reset();
+    valueLabel.reset();
+    carer.reset();
+    knob.reset();
+}
+
+void SwitchControl::release()
+{
+    carer.reset();
+    button.reset();
+}
+
+qx::box::SpriteComponent* PanelRecord::spriteFor(ControlKind kind) const
+{
+    switch (kind)
+    {
+    case ControlKind::driveLed:
+        return driveLed.get();
+    case ControlKind::reductionMeter:
+        return gainReductionMeter.get();
+    case ControlKind::levelMeter1:
+        return levelMeter1.get();
+    case ControlKind::levelMeter2:
+        return levelMeter2.get();
+    case ControlKind::knob:
+    case ControlKind::toggle:
+        break;
+    }
+    return nullptr;
+}
+
+//==============================================================================
+ControlLooks& ControlLooks::getInstance()
+{
+    static ControlLooks instance;
+    return instance;
+}
+
+ControlLooks::ControlLooks()
+{
+    const qx::box::KnobLaF::Options knobOptions{qx::box::Box::PreloadFrames::onFirstFrameRequest, true, -1};
+    const qx::box::SwitchLaF::Options switchOptions{-1};
+    // The lever's down position is its toggled one: on is "Mid-Side".
+    constexpr int onOffType = 0;
+    constexpr int downUpType = 3;
+
+    for (std::size_t n = 0; n < guiAssetCount; ++n)
+    {
+        const auto asset = static_cast<GuiAsset>(n);
+        switch (infoOf(asset).kind)
+        {
+        case AssetKind::knob:
+        case AssetKind::selector:
+            looks[n] = std::make_unique<qx::box::KnobLaF>(boxOf(asset), knobOptions);
+            break;
+        case AssetKind::toggle:
+            looks[n] = std::make_unique<qx::box::SwitchLaF>(boxOf(asset), onOffType, switchOptions);
+            break;
+        case AssetKind::lever:
+            looks[n] = std::make_unique<qx::box::SwitchLaF>(boxOf(asset), downUpType, switchOptions);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+qx::box::KnobLaF& ControlLooks::knobLook(GuiAsset asset) const
+{
+    auto* look = dynamic_cast<qx::box::KnobLaF*>(looks[static_cast<std::size_t>(asset)].get());
+    jassert(look != nullptr);
+    return *look;
+}
+
+qx::box::SwitchLaF& ControlLooks::switchLook(GuiAsset asset) const
+{
+    auto* look = dynamic_cast<qx::box::SwitchLaF*>(looks[static_cast<std::size_t>(asset)].get());
+    jassert(look != nullptr);
+    return *look;
+}
+
+//==============================================================================
+void addParameterKnob(qx::PluginCore& core, KnobControl& control, juce::Component& panel, const juce::String& id,
+                      juce::Point<int> topLeft, qx::box::KnobLaF& look)
+{
+    qx::ProSlider::Options options;
+    options.minimum = 0.0;
+    options.maximum = 1.0;
+    options.interval = 0.0;
+    options.style = juce::Slider::RotaryVerticalDrag;
+    options.textBoxPosition = juce::Slider::NoTextBox;
+    options.textBoxReadOnly = true;
+    options.snapsToMousePosition = false;
+    options.unboundedMouseDrag = true;
+    options.restoreMousePositionAfterDrag = true;
+    options.inverted = false;
+    options.resetModifiers = juce::ModifierKeys::commandModifier;
+    options.noSnapModifiers = juce::ModifierKeys::altModifier;
+    options.fineModifiers = juce::ModifierKeys::shiftModifier;
+    options.lookAndFeel = &look;
+
+    // A replaced control goes before the new one is stored.
+    control.release();
+    control.knob = std::make_unique<qx::box::WithBoxHitTest<qx::ProSlider>>(id, options);
+    control.knob->setBounds(look.getWidgetBounds(topLeft));
+    panel.addAndMakeVisible(*control.knob);
+
+    control.carer = std::make_unique<qx::ParameterSliderCarer>(&core, qx::ParameterAddress(id), control.knob.get());
+    control.carer->refresh();
+
+    const auto disc = look.getOpaqueBounds(*control.knob);
+    const int centreX = disc.getX() + disc.getWidth() / 2;
+    control.valueLabel = std::make_unique<juce::Label>();
+    control.valueLabel->setBounds(centreX - valueLabelWidth / 2, disc.getY() - valueLabelRise, valueLabelWidth,
+                                  valueLabelHeight);
+    control.valueLabel->setColour(juce::Label::backgroundColourId, labelBackground);
+    control.valueLabel->setColour(juce::Label::outlineColourId, labelInk);
+    control.valueLabel->setColour(juce::Label::textColourId, labelInk);
+    control.valueLabel->setFont(fontsBox().getFont("Myriad Pro Regular", valueLabelFontHeight));
+    control.valueLabel->setJustificationType(juce::Justification::centredRight);
+    panel.addAndMakeVisible(*control.valueLabel);
+
+    control.valueCarer =
+        std::make_unique<qx::ParameterDisplayCarer>(&core, qx::ParameterAddress(id), control.valueLabel.get());
+    control.valueCarer->setVisibleOnlyWhileEditing(true);
+    control.valueCarer->refresh();
+}
+
+void addParameterSwitch(qx::PluginCore& core, SwitchControl& control, juce::Component& panel, const juce::String& id,
+                        juce::Point<int> topLeft, qx::box::SwitchLaF& look)
+{
+    qx::RichTextButton::Options options;
+    options.clickingTogglesState = true;
+    options.lookAndFeel = &look;
+    options.radioGroupId = 0;
+    options.wantsKeyboardFocus = true;
+
+    control.release();
+    control.button = std::make_unique<qx::box::WithBoxHitTest<qx::RichTextButton>>(id, options);
+    control.button->setBounds(look.getWidgetBounds(topLeft));
+    panel.addAndMakeVisible(*control.button);
+
+    control.carer = std::make_unique<qx::ParameterSwitchCarer>(&core, qx::ParameterAddress(id), control.button.get());
+    control.carer->refresh();
+}
+
+void buildPanelControls(qx::PluginCore& core, Panel panel, PanelRecord& record)
+{
+    const auto rows = rowsOf(panel);
+    auto& looks = ControlLooks::getInstance();
+    record.knobs.resize(countOf(rows, ControlKind::knob));
+    record.switches.resize(countOf(rows, ControlKind::toggle));
+
+    std::size_t knob = 0;
+    std::size_t button = 0;
+    for (const auto& row : rows)
+    {
+        const juce::Point<int> topLeft{row.topLeft.x, row.topLeft.y};
+        const juce::String id(parameterIdOf(panel, row));
+        switch (row.kind)
+        {
+        case ControlKind::knob:
+        {
+            auto& control = record.knobs[knob++];
+            addParameterKnob(core, control, record.panel, id, topLeft, looks.knobLook(row.asset));
+            if (row.shelfSnaps)
+                for (const float point : shelfSnapPoints)
+                    control.knob->addSnapPoint(point, shelfSnapWidth);
+            break;
+        }
+        case ControlKind::toggle:
+            addParameterSwitch(core, record.switches[button++], record.panel, id, topLeft, looks.switchLook(row.asset));
+            break;
+        case ControlKind::driveLed:
+            record.driveLed = addSprite(record.panel, row.asset, row.topLeft);
+            break;
+        case ControlKind::reductionMeter:
+            record.gainReductionMeter = addSprite(record.panel, row.asset, row.topLeft);
+            break;
+        case ControlKind::levelMeter1:
+            record.levelMeter1 = addSprite(record.panel, row.asset, row.topLeft);
+            break;
+        case ControlKind::levelMeter2:
+            record.levelMeter2 = addSprite(record.panel, row.asset, row.topLeft);
+            break;
+        }
+    }
+}
