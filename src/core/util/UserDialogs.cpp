@@ -154,9 +154,16 @@ int DesktopDialogs::askText(TextQuestion& question)
                                 : (i == last ? juce::KeyPress(juce::KeyPress::escapeKey) : juce::KeyPress());
         window->addButton(asked.buttons[i], i + 1, key);
     }
-    window->toFront(true);
+    // The field takes the keys once the box is on screen, which the modal loop brings about.
     if (auto* editor = window->getTextEditor(question.editorName))
-        editor->grabKeyboardFocus();
+        juce::MessageManager::callAsync([field = juce::Component::SafePointer<juce::TextEditor>(editor)] {
+            if (field != nullptr)
+            {
+                field->toFront(true);
+                field->grabKeyboardFocus();
+                field->selectAll();
+            }
+        });
     const int result = window->runModalLoop();
     question.text = window->getTextEditorContents(question.editorName);
     return result <= 0 ? last : result - 1;
