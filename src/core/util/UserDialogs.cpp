@@ -156,14 +156,16 @@ int DesktopDialogs::askText(TextQuestion& question)
     }
     // The field takes the keys once the box is on screen, which the modal loop brings about.
     if (auto* editor = window->getTextEditor(question.editorName))
-        juce::MessageManager::callAsync([field = juce::Component::SafePointer<juce::TextEditor>(editor)] {
-            if (field != nullptr)
+        juce::MessageManager::callAsync(
+            [field = juce::Component::SafePointer<juce::TextEditor>(editor)]
             {
-                field->toFront(true);
-                field->grabKeyboardFocus();
-                field->selectAll();
-            }
-        });
+                if (field != nullptr)
+                {
+                    field->toFront(true);
+                    field->grabKeyboardFocus();
+                    field->selectAll();
+                }
+            });
     const int result = window->runModalLoop();
     question.text = window->getTextEditorContents(question.editorName);
     return result <= 0 ? last : result - 1;
