@@ -81,7 +81,8 @@ turn_knob() {
 
 # The open dialog of that title, made the window that takes the keys.
 focus_dialog() {
-    dialog=$(xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1)
+    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || true
+    [[ -n $dialog ]] || fail "no dialog \"$1\""
     xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
     sleep 0.3
 }
@@ -194,6 +195,53 @@ focus_dialog "Delete preset"
 picture dialog-delete-preset
 key Return
 mark_shown || fail "after deleting, the sound is not marked as unsaved"
+
+# With pictures asked for, the other menus and dialogs too, each closed again without a change.
+if [[ -n $pictures ]]; then
+    tour() {
+        local name=$1 downs=$2 title=$3
+        click "$menu_button"
+        for _ in $(seq "$downs"); do key Down; done
+        key Return
+        sleep 1
+        picture "$name"
+        [[ -n $title ]] && focus_dialog "$title"
+        key Escape
+        sleep 0.5
+    }
+    tour dialog-version-copied 1 ""
+    tour dialog-audio-settings 4 "Audio Settings"
+    click "$menu_button"
+    key Down Down Down Down Down Down Return # copy the state, so that it may be pasted
+    tour dialog-unsaved-changes 7 "Unsaved changes"
+    click "$menu_button"
+    key Down Down Down Down Down Down Down Down Right
+    picture menu-export
+    key Escape Escape
+    click "$save_as_button"
+    focus_dialog "New preset"
+    click_field
+    key ctrl+a
+    xdotool type --delay 30 "initial preset"
+    key Return
+    picture dialog-reserved-name
+    key Return Escape
+    click "$name_button"
+    key Down Return
+    picture dialog-overwriting-initial-preset
+    key Escape
+    click "$name_button"
+    key Down Down Down Return
+    picture dialog-unsaved-changes-on-load
+    key Escape
+    click "$menu_button"
+    key Down Down Down Down Down Down Down Down Right Return
+    sleep 1.5
+    picture dialog-export-current-state
+    xdotool key Escape
+    sleep 0.5
+    tour dialog-import-presets 9 ""
+fi
 stop_program
 state=$("$tool" decode-state "$home/.local/share/$product_path/standalone.xml")
 grep -q 'source_preset_name="Day Two"' <<<"$state" || fail "the deleted preset's name went: $state"

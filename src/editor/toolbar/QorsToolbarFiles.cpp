@@ -48,7 +48,9 @@ juce::File QorsToolbar::getImportExportFolder() const
         if (juce::File::isAbsolutePath(path) && juce::File(path).isDirectory())
             return juce::File(path);
     }
-    return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    // A home without a documents folder starts in the home itself.
+    const auto documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    return documents.isDirectory() ? documents : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
 void QorsToolbar::rememberImportExportFolder(const juce::File& folder)
