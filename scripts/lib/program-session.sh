@@ -43,9 +43,9 @@ start_jack() {
 }
 
 # A fresh home whose program starts at the zoom, in the mode (stereo or midside), on JACK, with the notes given
-# as <scribble> elements.
+# as <scribble> elements and further <parameter> elements.
 new_home() {
-    local name=$1 zoom=$2 mode=$3 notes=${4:-}
+    local name=$1 zoom=$2 mode=$3 notes=${4:-} parameters=${5:-}
     local home="$session_root/$name"
     local folder="$home/.local/share/$product_path"
     mkdir -p "$folder"
@@ -57,7 +57,7 @@ new_home() {
   <scribbles>$notes</scribbles>
   <effect id="TK_QOR_PLIX">
     <parameters>
-      <parameter name="master_mid_side" user_value="$midSide"/>
+      <parameter name="master_mid_side" user_value="$midSide"/>$parameters
     </parameters>
   </effect>
 </setup>

@@ -62,6 +62,55 @@ qx::box::SpriteComponent* PanelRecord::spriteFor(ControlKind kind) const
     return nullptr;
 }
 
+void PanelRecord::paintBackground(juce::Graphics& g, PanelPoint at)
+{
+    const int density = background.getScale();
+    const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (density <= 1 || physical >= 0.75f * static_cast<float>(density))
+    {
+        background.drawAt(g, at.x, at.y);
+        return;
+    }
+    if (reducedFrom != background.getImage())
+    {
+        reducedFrom = background.getImage();
+        reducedBackground = qx::ScaledImage(averagedDown(reducedFrom, density), 1);
+    }
+    reducedBackground.drawAt(g, at.x, at.y);
+}
+
+juce::Image averagedDown(const juce::Image& image, int factor)
+{
+    if (!image.isValid() || factor <= 1)
+        return image;
+    const int width = image.getWidth() / factor;
+    const int height = image.getHeight() / factor;
+    juce::Image reduced(image.getFormat(), std::max(1, width), std::max(1, height), false);
+    const juce::Image::BitmapData source(image, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target(reduced, juce::Image::BitmapData::writeOnly);
+    const int count = factor * factor;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            // Premultiplied, so that transparent pixels add nothing.
+            int sum[4] = {};
+            for (int j = 0; j < factor; ++j)
+                for (int i = 0; i < factor; ++i)
+                {
+                    const auto pixel = source.getPixelColour(x * factor + i, y * factor + j).getPixelARGB();
+                    sum[0] += pixel.getAlpha();
+                    sum[1] += pixel.getRed();
+                    sum[2] += pixel.getGreen();
+                    sum[3] += pixel.getBlue();
+                }
+            const auto mean = [count](int total) { return static_cast<juce::uint8>((total + count / 2) / count); };
+            juce::PixelARGB average(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
+            average.unpremultiply();
+            target.setPixelColour(x, y, juce::Colour(average));
+        }
+    return reduced;
+}
+
 //==============================================================================
 ControlLooks& ControlLooks::getInstance()
 {

@@ -49,7 +49,18 @@ struct PanelRecord
 
     // The sprite that a meter or LED row of the layout table stands for; null for knobs and switches.
     [[nodiscard]] qx::box::SpriteComponent* spriteFor(ControlKind kind) const;
+
+    // Draws the background at the point. Below three quarters of the background's own density it draws a copy
+    // averaged down to one pixel a point: resampling by four would make the engraved lettering sparkle at 50 %.
+    void paintBackground(juce::Graphics& g, PanelPoint at);
+
+private:
+    qx::ScaledImage reducedBackground;
+    juce::Image reducedFrom;
 };
+
+// Each output pixel is the mean of a block of factor by factor pixels.
+[[nodiscard]] juce::Image averagedDown(const juce::Image& image, int factor);
 
 constexpr std::size_t countOf(std::span<const ControlRow> rows, ControlKind kind)
 {
