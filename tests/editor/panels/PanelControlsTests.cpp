@@ -267,3 +267,31 @@ TEST_F(PanelControls, MetersShowTheirSectionsReadings)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(AveragedDown, EachPixelIsTheMeanOfItsBlockWithTransparencyWeighed)
+{
+    juce::Image image(juce::Image::ARGB, 4, 2, true);
+    // Left block: black and white alternating. Right block: two opaque red pixels beside two transparent ones.
+    for (int y = 0; y < 2; ++y)
+    {
+        image.setPixelAt(0, y, y == 0 ? juce::Colours::white : juce::Colours::black);
+        image.setPixelAt(1, y, y == 0 ? juce::Colours::black : juce::Colours::white);
+        image.setPixelAt(2, y, juce::Colours::red);
+    }
+    const auto reduced = averagedDown(image, 2);
+    ASSERT_EQ(reduced.getWidth(), 2);
+    ASSERT_EQ(reduced.getHeight(), 1);
+    const auto grey = reduced.getPixelAt(0, 0);
+    EXPECT_EQ(grey.getAlpha(), 255);
+    EXPECT_NEAR(grey.getRed(), 128, 1);
+    EXPECT_NEAR(grey.getGreen(), 128, 1);
+    const auto red = reduced.getPixelAt(1, 0);
+    EXPECT_NEAR(red.getAlpha(), 128, 1);
+    EXPECT_NEAR(red.getRed(), 255, 2);
+    EXPECT_EQ(red.getGreen(), 0);
+}
+
+} // namespace
