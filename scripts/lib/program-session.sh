@@ -83,11 +83,10 @@ XML
     echo "$home"
 }
 
-# Starts the program for a home and waits for its window: $app is its pid, $window the window's id and
-# $window_ms the time from the start to the window being mapped.
+# Starts the program for a home and waits for its window: $app is its pid, $window the window's id,
+# $started the start in nanoseconds and $window_ms the time from the start to the window being mapped.
 start_program() {
     local home=$1
-    local started
     started=$(date +%s%N)
     env -u XDG_DATA_HOME HOME="$home" "$program" >"$session_root/program.log" 2>&1 &
     app=$!
@@ -108,4 +107,22 @@ stop_program() {
     local status=0
     wait "$app" || status=$?
     [[ $status -eq 0 ]] || fail "exit status $status"
+}
+
+# Waits until the window's content is drawn: its size is the given one and the pixel at x, y is no longer the black
+# that the window starts with. Sets $drawn_ms, counted from the program's start.
+wait_until_drawn() {
+    local width=$1 height=$2 x=$3 y=$4
+    for _ in $(seq 1 500); do
+        if [[ $(xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry/ { print $2 }') == "${width}x${height}" ]]; then
+            local pixel
+            pixel=$(import -window "$window" -crop "1x1+$x+$y" txt:- 2>/dev/null | tail -n 1)
+            if [[ -n $pixel && $pixel != *"#000000"* ]]; then
+                drawn_ms=$((($(date +%s%N) - started) / 1000000))
+                return 0
+            fi
+        fi
+        sleep 0.01
+    done
+    fail "the window did not reach ${width}x${height} with its panels drawn within 10 s"
 }
