@@ -248,6 +248,44 @@ window)
         fail "the window tests failed: $output"
     grep -q "PASSED  \] 5 tests" <<<"$output" || fail "expected five window tests to pass: $output"
     ;;
+artwork)
+    # The window's size once its content has set it and it holds still.
+    settled_size() {
+        local id last="" size same=0
+        id=$(xdotool search --name "^Qor PLIX$" | head -n 1)
+        for _ in $(seq 1 100); do
+            size=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { print $2 }')
+            if [[ $size == "$last" ]]; then
+                same=$((same + 1))
+                [[ $same -ge 3 ]] && break
+            else
+                same=0
+            fi
+            last=$size
+            sleep 0.1
+        done
+        echo "$size"
+    }
+    # The intact installation opens the editor; one altered archive gives the label that asks for a reinstall.
+    start_display
+    prefix="$root/copy"
+    install_copy "$prefix"
+    launch=("$prefix/bin/qor-plix")
+    home=$(new_home home)
+    start_program "$home"
+    size=$(settled_size)
+    stop_program
+    [[ $size == 1030x450 ]] || fail "expected the editor in stereo mode, 1030x450, got $size"
+
+    archive=$(find "$prefix/share/$product_path/assets_box/knob_017" -name "*.box" | head -n 1)
+    # Same size, one byte different: only the digest tells.
+    printf '\x5a' | dd of="$archive" bs=1 seek=100 conv=notrunc status=none
+    start_program "$home"
+    size=$(settled_size)
+    stop_program
+    read -r width height <<<"${size/x/ }"
+    [[ $width -lt 1030 && $height -lt 450 ]] || fail "expected the reinstall label, got a window of $size"
+    ;;
 no-display)
     status=0
     output=$(env -u DISPLAY HOME="$(new_home home)" timeout 10 "$program" 2>&1) || status=$?
