@@ -15,6 +15,7 @@
 #include "models/equalisers/TAPI550A.h"
 #include "models/saturation/QorSorvane.h"
 #include "models/saturation/TQCultureVulture.h"
+#include "models/vocal/QorVocalProcessor.h"
 #include "product/engine/QorPlixDSP.h"
 
 namespace
@@ -47,6 +48,7 @@ constexpr ModelEntry registry[] = {
     {BinsonEchorec::effectId, &make<BinsonEchorec>, BinsonEchorec::rows},
     {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
     {TwAdaStd1::effectId, &make<TwAdaStd1>, TwAdaStd1::rows},
+    {QorVocalProcessor::effectId, &make<QorVocalProcessor>, QorVocalProcessor::rows},
     {QorVantiqDSP::effectId, &make<QorVantiqDSP>, QorVantiqDSP::rows},
     {EQPultecDSP::effectId, &make<EQPultecDSP>, EQPultecDSP::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},
