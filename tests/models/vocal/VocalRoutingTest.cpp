@@ -206,6 +206,26 @@ TEST(VocalRouting, MeterReadingsClearAsTheyAreRead)
     EXPECT_EQ(chain.getMeter(5), 0.0f);
 }
 
+TEST(VocalRouting, GainReductionReadingsEaseBackAsTheyAreRead)
+{
+    Vocal chain;
+    soloOnly(chain, Vocal::multibandModule);
+    set(chain, Vocal::deEsserAmount, 15.0f);
+    runChain(chain, {sine(9000.0, rate, 8192, 0.3)}, 1);
+    // A sibilant tone: the de-esser cuts, and each read moves the reading 4 % of the way back to its idle 0.2 dB.
+    const float first = chain.getMeter(Vocal::deEsserReductionMeter);
+    EXPECT_LT(first, -6.0f);
+    float reading = first;
+    for (int read = 0; read < 200; ++read)
+    {
+        const float next = chain.getMeter(Vocal::deEsserReductionMeter);
+        ASSERT_GT(next, reading) << read;
+        reading = next;
+    }
+    EXPECT_NEAR(reading, 0.2f, 0.01f);
+    EXPECT_NEAR(chain.getMeter(Vocal::deBoxGainMeter), 0.2f, 1e-6f) << "no boxy band, no cut";
+}
+
 TEST(VocalRouting, DisplayDataStaysInsideTheCallersRoom)
 {
     constexpr float untouched = 12345.0f;

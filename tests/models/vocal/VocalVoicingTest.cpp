@@ -140,7 +140,7 @@ TEST(VocalVoicings, EveryVoicingOfEveryModuleDoesItsJob)
          5,
          {{Vocal::micGain, 15.0f}},
          addedHarmonicsDbc,
-         -80.0,
+         -60.0,
          "harmonics dBc"},
         {"tape",
          Vocal::tapeModule,
@@ -148,7 +148,7 @@ TEST(VocalVoicings, EveryVoicingOfEveryModuleDoesItsJob)
          10,
          {{Vocal::tapeAmount, 18.0f}},
          addedHarmonicsDbc,
-         -50.0,
+         -30.0,
          "harmonics dBc"},
         {"enhancer",
          Vocal::enhancerModule,
@@ -227,6 +227,22 @@ TEST(VocalVoicings, EqualiserVoicingsStayStableAtTheEndsOfTheirRanges)
                     const auto tenth = static_cast<size_t>(sampleRate / 10.0f);
                     EXPECT_LT(peak(std::span<const float>(out).last(tenth)), 1e-4);
                 }
+}
+
+TEST(VocalVoicings, TheOptoVoicingsAreSilentUntilTheAmountIsSet)
+{
+    // The opto compressor starts with its gain at 0; the amount row gives it one.
+    for (int voicing : {3, 4})
+    {
+        SCOPED_TRACE(voicing);
+        Vocal chain;
+        soloOnly(chain, Vocal::compressorModule);
+        set(chain, Vocal::compressorModel, static_cast<float>(voicing));
+        const std::vector<float> in = sine(1000.0, rate, 8192, 0.3);
+        EXPECT_LT(peak(runChain(chain, {in}, 1)[0]), 1e-6);
+        set(chain, Vocal::compressorAmount, 0.0f);
+        EXPECT_GT(peak(runChain(chain, {in}, 1)[0]), 0.01);
+    }
 }
 
 // |H| of an analogue bell (s² + A·(w/q)·s + w²) / (s² + (w/q)·s + w²) mapped by the bilinear transform without
