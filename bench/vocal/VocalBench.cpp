@@ -6,8 +6,6 @@
 // the slowest position shows the chain's worst block rather than a preempted one.
 
 #include "dsp/block/ScopedFlushDenormals.h"
-#include "dsp/convolution/IrConvolver.h"
-#include "dsp/convolution/PackedImpulseResponses.h"
 #include "models/vocal/QorVocalProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -94,19 +92,10 @@ void everyModule(benchmark::State& state)
     state.counters["compression dB"] = chain->getMeter(Vocal::compressorMeter);
 }
 
-// Chain blocks in one period of the convolution's schedule for the longest response at this rate.
-int schedulePeriod()
+// Chain blocks in one period of the space's convolution schedule.
+int schedulePeriod(const Vocal& chain)
 {
-    const std::uint32_t* stream =
-        packedImpulseResponses + impulseResponseIndex[static_cast<size_t>(longestResponse)].offset;
-    const auto length = static_cast<int>(stream[1]);
-    std::vector<float> left(static_cast<size_t>(length)), right(static_cast<size_t>(length));
-    unpackSamples(left.data(), right.data(), stream);
-    IrConvolver convolver;
-    convolver.prepare(2, rate);
-    const float* channels[2] = {left.data(), right.data()};
-    convolver.load(channels, length, false, 44100.0f);
-    const auto& engine = convolver.slots().playing(0)->engine();
+    const auto& engine = chain.spaceStage().convolver().slots().playing(0)->engine();
     return engine.stage(engine.stageCount() - 1).stepsPerPeriod();
 }
 
@@ -117,7 +106,7 @@ void slowestHostBlock(benchmark::State& state)
     const std::vector<BlockBuffer> input = noise();
     BlockBuffer output[2];
     const int chainBlocks = hostBlock / blockSize;
-    const int positions = std::max(1, schedulePeriod() / chainBlocks);
+    const int positions = std::max(1, schedulePeriod(*chain) / chainBlocks);
 
     size_t next = 0;
     auto hostStep = [&]

@@ -85,7 +85,7 @@ void DeBoxStage::process(BlockBuffer* outputs, const BlockBuffer* inputs)
         gain += (target - gain) * (gain > target ? attackCoefficient : releaseCoefficient);
         cut.data[i] = gain - 1.0f;
     }
-    meterGain = gain;
+    meter.gain = gain;
 
     for (int c = 0; c < channels; ++c)
     {

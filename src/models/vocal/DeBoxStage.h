@@ -2,6 +2,7 @@
 
 #include "dsp/block/BlockBuffer.h"
 #include "dsp/filters/BiquadSection.h"
+#include "models/vocal/EasedReading.h"
 
 #include <array>
 
@@ -24,16 +25,7 @@ public:
     void process(BlockBuffer* outputs, const BlockBuffer* inputs);
 
     // The band gain of the last sample, 1 at rest.
-    [[nodiscard]] float lastGain() const { return meterGain; }
-
-    // The gain for a display, which then eases 4 % of the way back to 1, so that a stopped stage's reading
-    // returns to 0 dB over successive reads.
-    float takeMeterGain()
-    {
-        const float reading = meterGain;
-        meterGain += (1.0f - meterGain) * 0.04f;
-        return reading;
-    }
+    EasedReading meter;
 
 private:
     void designBands();
@@ -53,7 +45,6 @@ private:
     float bandDivisor = 0.4f;
     float attackTime = 0.02f;
     float releaseTime = 0.5f;
-    float meterGain = 1.0f;
     float listenMix = 0.0f;
     float listenTarget = 0.0f;
     float listenStep = 0.0f; // per block

@@ -122,5 +122,5 @@ void DeEsserStage::process(BlockBuffer* outputs, const BlockBuffer* inputs)
         mix += step;
     }
     listenMix = (step > 0.0f && mix > listenTarget) || (step < 0.0f && mix < listenTarget) ? listenTarget : mix;
-    meterGain = 1.0f + depth * control.data[0];
+    meter.gain = 1.0f + depth * control.data[0];
 }

@@ -4,6 +4,7 @@
 #include "dsp/dynamics/EnvelopeFollower.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/OnePoleSection.h"
+#include "models/vocal/EasedReading.h"
 
 #include <array>
 
@@ -25,16 +26,7 @@ public:
     void process(BlockBuffer* outputs, const BlockBuffer* inputs);
 
     // 1 + depth · control of the block's first sample: the cut's inverse gain.
-    [[nodiscard]] float lastGain() const { return meterGain; }
-
-    // The gain for a display, which then eases 4 % of the way back to 1, so that a stopped stage's reading
-    // returns to 0 dB over successive reads.
-    float takeMeterGain()
-    {
-        const float reading = meterGain;
-        meterGain += (1.0f - meterGain) * 0.04f;
-        return reading;
-    }
+    EasedReading meter;
 
 private:
     void designHighPass();
@@ -53,7 +45,6 @@ private:
     OnePoleSection controlSmoother;
     float frequency = 5000.0f;
     float depth = 0.0f;
-    float meterGain = 1.0f;
     float listenMix = 0.0f;
     float listenTarget = 0.0f;
     float listenStep = 0.0f; // per sample

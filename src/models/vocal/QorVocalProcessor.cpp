@@ -453,9 +453,9 @@ float QorVocalProcessor::getMeter(int index)
     switch (index)
     {
     case deBoxGainMeter:
-        return 20.0f * std::log10(multiband.deBoxStage().takeMeterGain()) + 0.2f;
+        return 20.0f * std::log10(multiband.deBoxStage().meter.take()) + 0.2f;
     case deEsserReductionMeter:
-        return -20.0f * std::log10(multiband.deEsserStage().takeMeterGain()) + 0.2f;
+        return -20.0f * std::log10(multiband.deEsserStage().meter.take()) + 0.2f;
     case compressorMeter:
         return compressor.current().getMeter(0) + 0.2f;
     case postMultibandMeter:

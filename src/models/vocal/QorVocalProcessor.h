@@ -232,6 +232,8 @@ public:
     // Resumes where it was: no reset.
     void setActive(int state) override { active = state; }
 
+    [[nodiscard]] const VocalSpace& spaceStage() const { return space; }
+
 protected:
     void applyParameter(int index, float value, float normalised) override;
     [[nodiscard]] int latencySamples() const override;
