@@ -2,9 +2,9 @@
 
 #include "dsp/block/BlockBuffer.h"
 #include "dsp/block/BlockOps.h"
+#include "models/common/MeterBank.h"
 
 #include <algorithm>
-#include <cmath>
 
 // The peak meter of one place in the vocal chain: per channel the largest sample since the display last read it.
 struct ModulePeaks
@@ -22,7 +22,7 @@ struct ModulePeaks
     {
         const float level = std::max(held[0], held[1]);
         clear();
-        return level < 1e-4f ? -10000.0f : 20.0f * std::log10(level);
+        return levelDb(level);
     }
 
     void clear() { held[0] = held[1] = 0.0f; }

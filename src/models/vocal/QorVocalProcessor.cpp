@@ -25,9 +25,10 @@ constexpr int analyserSize = 2048;
 constexpr int analyserHopDivisor = 2;
 constexpr float analyserTopHz = 20000.0f;
 
-float levelDb(float level, float floor, float silentDb)
+// The post-multiband level reads down to 1e-5, and -100 dB below.
+float postMultibandDb(float level)
 {
-    return level < floor ? silentDb : 20.0f * std::log10(level);
+    return level < 1e-5f ? -100.0f : 20.0f * std::log10(level);
 }
 
 void writeInt(float* data, int index, int value)
@@ -459,7 +460,7 @@ float QorVocalProcessor::getMeter(int index)
     case compressorMeter:
         return compressor.current().getMeter(0) + 0.2f;
     case postMultibandMeter:
-        return levelDb(postMultibandLevel, 1e-5f, -100.0f);
+        return postMultibandDb(postMultibandLevel);
     case limiterGainMeter:
         return limiter.gainDb() + 0.1f;
     case masterLeftMeter:
