@@ -222,8 +222,7 @@ void TapeMachineSim::process(BlockBuffer* outputs, const BlockBuffer* inputs, in
     {
         Channel& c = channelState[static_cast<size_t>(ch)];
         // The raw input's end, so that a bypass that follows carries on from it.
-        if (oversamplingOn)
-            c.oversampler.carryDry(&inputs[ch]);
+        c.oversampler.carryDry(&inputs[ch]);
         BlockBuffer& y = outputs[ch];
         blockScale(y.data, inputs[ch].data, record);
         c.meter.processMono(y.data);
