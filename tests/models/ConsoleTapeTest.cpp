@@ -216,6 +216,14 @@ TEST(ConsoleTape, MetersReadEachStageAndTheTapeMeterFollowsItsSource)
     for (int index : {-1, 5, 12})
         EXPECT_EQ(model->getMeter(index), 0.0f) << index;
 
+    // While no audio runs, every meter falls.
+    model->tickMeters(500);
+    EXPECT_LT(model->getMeter(ConsoleTape::inputMeter), input - 3.0f);
+    EXPECT_LT(model->getMeter(ConsoleTape::tapeInputMeter), tapeIn - 3.0f);
+    EXPECT_LT(model->getMeter(ConsoleTape::tapeOutputMeter), tapeOut - 3.0f);
+    EXPECT_LT(model->getMeter(ConsoleTape::outputMeter), output - 3.0f);
+    runModel(*model, {quiet, loud});
+
     // Tape power off: its output meter falls.
     setRow(*model, "Tape Power", 0.0f);
     const std::vector<float> longer = qor::test::sine(1000.0, rate, length * 4, 0.2);
