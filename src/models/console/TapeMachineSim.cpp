@@ -27,7 +27,7 @@ constexpr SpeedDesign speeds[] = {
     {22000.0f, 36.0f, 0.5f, 16.0f, 24503.7f},
 };
 
-// Mains hum and its first three harmonics.
+// Mains hum at 60 Hz and the next three harmonics.
 constexpr double humRadiansPerSecond[] = {376.98, 753.96, 1130.94, 1507.92};
 constexpr float humAmplitudes[] = {0.3f, 0.0525f, 0.021f, 0.015f};
 
