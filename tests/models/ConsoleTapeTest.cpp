@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -215,11 +216,36 @@ TEST(ConsoleTape, MetersReadEachStageAndTheTapeMeterFollowsItsSource)
     for (int index : {-1, 5, 12})
         EXPECT_EQ(model->getMeter(index), 0.0f) << index;
 
+    // While no audio runs, every meter falls.
+    model->tickMeters(500);
+    EXPECT_LT(model->getMeter(ConsoleTape::inputMeter), input - 3.0f);
+    EXPECT_LT(model->getMeter(ConsoleTape::tapeInputMeter), tapeIn - 3.0f);
+    EXPECT_LT(model->getMeter(ConsoleTape::tapeOutputMeter), tapeOut - 3.0f);
+    EXPECT_LT(model->getMeter(ConsoleTape::outputMeter), output - 3.0f);
+    runModel(*model, {quiet, loud});
+
     // Tape power off: its output meter falls.
     setRow(*model, "Tape Power", 0.0f);
     const std::vector<float> longer = qor::test::sine(1000.0, rate, length * 4, 0.2);
     runModel(*model, {longer, longer});
     EXPECT_LT(model->getMeter(ConsoleTape::tapeOutputMeter), tapeOut - 3.0f);
+}
+
+TEST(ConsoleTape, UnpreparedChainIsStereoAndDefined)
+{
+    // Before its owner prepares it the chain runs two channels at its parts' placeholder rate: silence stays
+    // silence, and loud noise stays finite.
+    ConsoleTape model;
+    const std::vector<float> silence(32 * 8, 0.0f);
+    for (const auto& channel : runModel(model, {silence, silence}))
+        EXPECT_EQ(qor::test::peak(channel), 0.0);
+    const std::vector<float> noise = qor::test::noise(32 * 64, 0.9);
+    for (const auto& channel : runModel(model, {noise, noise}))
+    {
+        for (float s : channel)
+            ASSERT_TRUE(std::isfinite(s));
+        EXPECT_GT(qor::test::peak(channel), 1e-3);
+    }
 }
 
 } // namespace

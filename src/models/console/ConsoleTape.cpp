@@ -196,6 +196,7 @@ float ConsoleTape::getMeter(int index)
 void ConsoleTape::tickMeters(int elapsedMs)
 {
     tapeOutput.decay(elapsedMs);
+    tapeOutputReading = tapeOutput.output; // so that the tape's output meter falls too while no audio runs
     channelStrip.tickMeters(elapsedMs);
     busStrip.tickMeters(elapsedMs);
     tape.tickMeters(elapsedMs);

@@ -27,7 +27,7 @@ constexpr SpeedDesign speeds[] = {
     {22000.0f, 36.0f, 0.5f, 16.0f, 24503.7f},
 };
 
-// Mains hum and its first three harmonics.
+// Mains hum at 60 Hz and the next three harmonics.
 constexpr double humRadiansPerSecond[] = {376.98, 753.96, 1130.94, 1507.92};
 constexpr float humAmplitudes[] = {0.3f, 0.0525f, 0.021f, 0.015f};
 
@@ -222,8 +222,7 @@ void TapeMachineSim::process(BlockBuffer* outputs, const BlockBuffer* inputs, in
     {
         Channel& c = channelState[static_cast<size_t>(ch)];
         // The raw input's end, so that a bypass that follows carries on from it.
-        if (oversamplingOn)
-            c.oversampler.carryDry(&inputs[ch]);
+        c.oversampler.carryDry(&inputs[ch]);
         BlockBuffer& y = outputs[ch];
         blockScale(y.data, inputs[ch].data, record);
         c.meter.processMono(y.data);
