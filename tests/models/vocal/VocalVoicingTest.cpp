@@ -229,6 +229,31 @@ TEST(VocalVoicings, EqualiserVoicingsStayStableAtTheEndsOfTheirRanges)
                 }
 }
 
+TEST(VocalVoicings, StagesAtRestOrFullyDryPassTheSignal)
+{
+    const std::vector<float> in = mixed(noise(8192, 0.3), sine(9000.0, rate, 8192, 0.3));
+    {
+        // No amount: the de-box threshold is full scale and the de-esser's bell has no depth.
+        Vocal chain;
+        soloOnly(chain, Vocal::multibandModule);
+        const std::vector<float> out = runChain(chain, {in}, 1)[0];
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], in[i], 1e-6) << i;
+    }
+    {
+        // Tape Blend 0 leaves only the level, however hard the saturator is driven.
+        Vocal chain;
+        soloOnly(chain, Vocal::tapeModule);
+        set(chain, Vocal::tapeModel, 8.0f);
+        set(chain, Vocal::tapeAmount, 24.0f);
+        set(chain, Vocal::tapeBlend, 0.0f);
+        set(chain, Vocal::tapeLevel, 6.0f);
+        const std::vector<float> out = runChain(chain, {in}, 1)[0];
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], in[i] * dbToGain(6.0), 1e-6) << i;
+    }
+}
+
 TEST(VocalVoicings, TheOptoVoicingsAreSilentUntilTheAmountIsSet)
 {
     // The opto compressor starts with its gain at 0; the amount row gives it one.
