@@ -487,8 +487,6 @@ int EQPultecDSP::getDisplayData(int kind, float* data, int count)
 {
     if (data == nullptr || count <= 0)
         return 0;
-    if (kind == displayAxis::frequencyToPoint && data[0] <= 0.0f)
-        return 0; // no point for a frequency the logarithm cannot take
     int converted = 0;
     if (displayAxis::convert(kind, data, count, converted))
         return converted;
