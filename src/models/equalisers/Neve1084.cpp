@@ -4,6 +4,7 @@
 #include "dsp/design/FilterDesigner.h"
 #include "dsp/design/Polynomial.h"
 #include "models/common/ControlLaws.h"
+#include "models/equalisers/SharedSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,17 +203,9 @@ void Neve1084::designBands()
 
 void Neve1084::copyToSecondChannel()
 {
-    const Channel& a = channelState[0];
-    Channel& b = channelState[1];
-    b.lowBiquad.copyCoefficientsFrom(a.lowBiquad);
-    b.lowOnePole.copyCoefficientsFrom(a.lowOnePole);
-    b.mid1.copyCoefficientsFrom(a.mid1);
-    b.mid2.copyCoefficientsFrom(a.mid2);
-    b.high.copyCoefficientsFrom(a.high);
-    b.highPassBiquad.copyCoefficientsFrom(a.highPassBiquad);
-    b.highPassOnePole.copyCoefficientsFrom(a.highPassOnePole);
-    b.lowPassBiquad.copyCoefficientsFrom(a.lowPassBiquad);
-    b.lowPassOnePole.copyCoefficientsFrom(a.lowPassOnePole);
+    copyDesigns(channelState[0], channelState[1], &Channel::lowBiquad, &Channel::lowOnePole, &Channel::mid1,
+                &Channel::mid2, &Channel::high, &Channel::highPassBiquad, &Channel::highPassOnePole,
+                &Channel::lowPassBiquad, &Channel::lowPassOnePole);
 }
 
 void Neve1084::designLow()
@@ -451,15 +444,13 @@ void Neve1084::outputStage(Stage& stage, BlockBuffer& y)
         blockMultiplyAdd(y.data, h.data, 0.2f);
         return;
     }
-    stage.oversampler.upsample(oversampled, y.data);
-    stage.preFilter.processInPlace(oversampled);
-    stage.preFilter.processInPlace(oversampled + blockSize);
-    clipperB.processInPlace(oversampled, 2 * blockSize);
-    for (float& s : oversampled)
-        s *= s;
     BlockBuffer h;
-    stage.oversampler.downsample(h.data, oversampled);
-    stage.oversampler.alignBlock(&y);
+    harmonicsAtTwiceRate(stage.oversampler, stage.preFilter, oversampled, y, h,
+                         [this](float* x, int count)
+                         {
+                             clipperB.processInPlace(x, count);
+                             squareInPlace(x, count);
+                         });
     blockMultiplyAdd(y.data, h.data, 0.2f);
 }
 
@@ -473,8 +464,7 @@ void Neve1084::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     if (moved)
     {
         designLow();
-        channelState[1].lowBiquad.copyCoefficientsFrom(channelState[0].lowBiquad);
-        channelState[1].lowOnePole.copyCoefficientsFrom(channelState[0].lowOnePole);
+        copyDesigns(channelState[0], channelState[1], &Channel::lowBiquad, &Channel::lowOnePole);
     }
 
     for (int ch = 0; ch < channels; ++ch)
@@ -483,15 +473,9 @@ void Neve1084::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         BlockBuffer& y = outputs[ch];
         if (active == 0)
         {
-            if (oversample)
-            {
-                c.input.oversampler.delayDry(&y, &inputs[ch]);
-                c.output.oversampler.delayDry(&y, &y);
-            }
-            else
-            {
-                y = inputs[ch];
-            }
+            // Late by both stages while they run at twice the rate.
+            passDry(c.input.oversampler, oversample, y, inputs[ch]);
+            passDry(c.output.oversampler, oversample, y, y);
             continue;
         }
         blockScale(y.data, inputs[ch].data, gainIn);
