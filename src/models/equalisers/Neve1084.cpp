@@ -31,6 +31,16 @@ float f32(double v)
     return static_cast<float>(v);
 }
 
+// An amplifier at the base rate: y clips, and the square of its pre-filtered copy adds the second harmonic.
+void amplifierAtBaseRate(const Clipper& clipper, BiquadSection& preFilter, BlockBuffer& y)
+{
+    clipper.processInPlace(y.data, blockSize);
+    BlockBuffer h;
+    preFilter.process(h.data, y.data);
+    blockMultiplyInPlace(h.data, h.data);
+    blockMultiplyAdd(y.data, h.data, 0.2f);
+}
+
 } // namespace
 
 Neve1084::Neve1084() : TableEffect(rows)
@@ -121,24 +131,14 @@ void Neve1084::applyParameter(int index, float value, float)
         designHigh();
         break;
     case mid1Freq:
-    case mid2Freq:
-        mids[index == mid1Freq ? 0 : 1].freq = value;
-        designMid(index == mid1Freq ? 0 : 1);
-        break;
     case mid1Gain:
-    case mid2Gain:
-        mids[index == mid1Gain ? 0 : 1].gain = value;
-        designMid(index == mid1Gain ? 0 : 1);
-        break;
     case mid1Q:
-    case mid2Q:
-        mids[index == mid1Q ? 0 : 1].q = value;
-        designMid(index == mid1Q ? 0 : 1);
-        break;
     case mid1Power:
+    case mid2Freq:
+    case mid2Gain:
+    case mid2Q:
     case mid2Power:
-        mids[index == mid1Power ? 0 : 1].on = on;
-        designMid(index == mid1Power ? 0 : 1);
+        setMid(index, value);
         break;
     case lowFreq:
         lowFreqGlide.target = value;
@@ -191,6 +191,23 @@ void Neve1084::applyParameter(int index, float value, float)
         break;
     }
     copyToSecondChannel();
+}
+
+void Neve1084::setMid(int index, float value)
+{
+    // Both mids' rows run in the same order, so a row of mid 2 maps onto the same row of mid 1.
+    const int which = index >= mid2Freq ? 1 : 0;
+    const int row = which == 0 ? index : index - mid2Freq + mid1Freq;
+    MidSettings& m = mids[static_cast<size_t>(which)];
+    if (row == mid1Freq)
+        m.freq = value;
+    else if (row == mid1Gain)
+        m.gain = value;
+    else if (row == mid1Q)
+        m.q = value;
+    else
+        m.on = value >= 0.5f;
+    designMid(which);
 }
 
 void Neve1084::designBands()
@@ -416,11 +433,7 @@ void Neve1084::inputStage(Stage& stage, BlockBuffer& y)
     }
     if (!oversample)
     {
-        clipperA.processInPlace(y.data, blockSize);
-        BlockBuffer h;
-        stage.preFilter.process(h.data, y.data);
-        blockMultiplyInPlace(h.data, h.data);
-        blockMultiplyAdd(y.data, h.data, 0.2f);
+        amplifierAtBaseRate(clipperA, stage.preFilter, y);
         return;
     }
     stage.oversampler.upsample(oversampled, y.data);
@@ -437,11 +450,7 @@ void Neve1084::outputStage(Stage& stage, BlockBuffer& y)
 {
     if (!oversample)
     {
-        clipperB.processInPlace(y.data, blockSize);
-        BlockBuffer h;
-        stage.preFilter.process(h.data, y.data);
-        blockMultiplyInPlace(h.data, h.data);
-        blockMultiplyAdd(y.data, h.data, 0.2f);
+        amplifierAtBaseRate(clipperB, stage.preFilter, y);
         return;
     }
     BlockBuffer h;
