@@ -1,6 +1,7 @@
 #include "product/engine/EffectFactory.h"
 
 #include "models/chorus/QorVantiqDSP.h"
+#include "models/console/ConsoleTape.h"
 #include "models/dynamics/Comp160DSP.h"
 #include "models/dynamics/DynamicsLA2A.h"
 #include "models/dynamics/DynamicsSSL4000.h"
@@ -38,6 +39,7 @@ constexpr ModelEntry registry[] = {
     {Fairchild670::effectId, &make<Fairchild670>, Fairchild670::rows},
     {NeumannW495b::effectId, &make<NeumannW495b>, NeumannW495b::rows},
     {Urei1176::effectId, &make<Urei1176>, Urei1176::rows},
+    {ConsoleTape::effectId, &make<ConsoleTape>, ConsoleTape::rows},
     {Neve1084::effectId, &make<Neve1084>, Neve1084::rows},
     {QorSorvane::effectId, &make<QorSorvane>, QorSorvane::rows},
     {TAPI550A::effectId, &make<TAPI550A>, TAPI550A::rows},
