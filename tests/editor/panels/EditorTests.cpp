@@ -237,6 +237,15 @@ TEST_F(ProductEditor, EveryChoiceIsStoredAtOnceAndFollowedByWhatDependsOnIt)
     section.calibrationComboBox->setSelectedId(982000, juce::sendNotificationSync);
     EXPECT_EQ(static_cast<int>(preferences->get(Resources::meterCalibrationId)), 982000);
 
+    // What the file keeps for the next start.
+    section.zoomComboBox->setSelectedId(175, juce::sendNotificationSync);
+    preferences->save();
+    juce::PropertiesFile::Options format;
+    format.storageFormat = juce::PropertiesFile::storeAsXML;
+    const juce::PropertiesFile stored(preferences->getFile(), format);
+    EXPECT_EQ(stored.getValue("userScalePercent"), "175");
+    EXPECT_EQ(stored.getValue("meterCalibration"), "982000");
+
     const std::pair<int, int> toggles[] = {{0, qx::PreferencesSet::confirmLosingChanges},
                                            {1, qx::PreferencesSet::confirmOverwritingPreset},
                                            {2, QorsResources::showScribblesId}};
