@@ -11,35 +11,7 @@ program="$build/bin/qor-plix"
 tool="$build/bin/qor_app_test_tool"
 product_path="Tarnwick/Qor PLIX"
 
-exec 9>/tmp/qor-plix-gui.lock
-flock 9
-
-root=$(mktemp -d /tmp/qor-app-test.XXXXXX)
-chmod 755 "$root"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$root"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# The display and the window manager keep their own home, so that only the program writes to the test home.
-start_display() {
-    mkdir -p "$root/display-home"
-    exec 8< <(Xvfb -displayfd 1 -ac -nolisten tcp -screen 0 1280x800x24 2>/dev/null)
-    pids+=($!)
-    read -r -t 10 number <&8 || fail "Xvfb did not start"
-    export DISPLAY=":$number"
-    HOME="$root/display-home" openbox >/dev/null 2>&1 &
-    pids+=($!)
-    sleep 0.5
-}
+source "$(dirname "$0")/../../scripts/lib/session.sh"
 
 new_home() {
     local home="$root/$1"

@@ -55,6 +55,18 @@ struct PanelControls : testing::Test
         }
     }
 
+    template <typename Visit>
+    void forEachKnob(Visit&& visit)
+    {
+        for (const auto panel : allPanels)
+            forEachControl(panel,
+                           [&](const ControlRow& row, KnobControl* knob, SwitchControl*)
+                           {
+                               if (knob != nullptr)
+                                   visit(panel, row, *knob);
+                           });
+    }
+
     ProductEnvironment environment;
     std::unique_ptr<Core> core;
     std::array<PanelRecord, 4> records;
@@ -152,22 +164,19 @@ TEST_F(PanelControls, ControlsSitAtTheirRowsAndAreDrawnFromTheirArchives)
 
 TEST_F(PanelControls, OnlyTheShelfFrequencyKnobsSnapToTheirThirds)
 {
-    for (const auto panel : allPanels)
-        forEachControl(panel,
-                       [&](const ControlRow& row, KnobControl* knob, SwitchControl*)
-                       {
-                           if (knob == nullptr)
-                               return;
-                           auto& slider = *knob->knob;
-                           const bool shelf = juce::String(row.parameterId).endsWith("_freq");
-                           EXPECT_EQ(slider.getSnapPoints().size(), shelf ? 2 : 0) << slider.getName();
-                           if (shelf)
-                           {
-                               EXPECT_DOUBLE_EQ(slider.snapValue(0.30, juce::Slider::absoluteDrag), 0.333f);
-                               EXPECT_DOUBLE_EQ(slider.snapValue(0.70, juce::Slider::absoluteDrag), 0.667f);
-                               EXPECT_DOUBLE_EQ(slider.snapValue(0.25, juce::Slider::absoluteDrag), 0.25);
-                           }
-                       });
+    forEachKnob(
+        [](Panel, const ControlRow& row, KnobControl& knob)
+        {
+            auto& slider = *knob.knob;
+            const bool shelf = juce::String(row.parameterId).endsWith("_freq");
+            EXPECT_EQ(slider.getSnapPoints().size(), shelf ? 2 : 0) << slider.getName();
+            if (shelf)
+            {
+                EXPECT_DOUBLE_EQ(slider.snapValue(0.30, juce::Slider::absoluteDrag), 0.333f);
+                EXPECT_DOUBLE_EQ(slider.snapValue(0.70, juce::Slider::absoluteDrag), 0.667f);
+                EXPECT_DOUBLE_EQ(slider.snapValue(0.25, juce::Slider::absoluteDrag), 0.25);
+            }
+        });
 }
 
 TEST_F(PanelControls, TheValueLabelShowsAboveTheDiscOnlyWhileEditing)
@@ -193,31 +202,27 @@ TEST_F(PanelControls, TheValueLabelShowsAboveTheDiscOnlyWhileEditing)
 
 TEST_F(PanelControls, TheLongestValueFitsItsLabel)
 {
-    for (const auto panel : allPanels)
-        forEachControl(panel,
-                       [&](const ControlRow& row, KnobControl* knob, SwitchControl*)
-                       {
-                           if (knob == nullptr)
-                               return;
-                           const juce::String id(parameterIdOf(panel, row));
-                           const auto& label = *knob->valueLabel;
-                           const auto room = label.getBorderSize().subtractedFrom(label.getLocalBounds()).toFloat();
-                           const auto font = label.getFont();
-                           float widest = 0.0f;
-                           juce::String widestText;
-                           for (int n = 0; n <= 1000; ++n)
-                           {
-                               const auto text =
-                                   parameter(id)->getTextForNormalisedValue(static_cast<float>(n) / 1000.0f, true);
-                               if (font.getStringWidthFloat(text) > widest)
-                               {
-                                   widest = font.getStringWidthFloat(text);
-                                   widestText = text;
-                               }
-                           }
-                           EXPECT_LE(widest, room.getWidth()) << id << ": \"" << widestText << "\"";
-                           EXPECT_LE(font.getHeight(), room.getHeight()) << id;
-                       });
+    forEachKnob(
+        [this](Panel panel, const ControlRow& row, KnobControl& knob)
+        {
+            const juce::String id(parameterIdOf(panel, row));
+            const auto& label = *knob.valueLabel;
+            const auto room = label.getBorderSize().subtractedFrom(label.getLocalBounds()).toFloat();
+            const auto font = label.getFont();
+            float widest = 0.0f;
+            juce::String widestText;
+            for (int n = 0; n <= 1000; ++n)
+            {
+                const auto text = parameter(id)->getTextForNormalisedValue(static_cast<float>(n) / 1000.0f, true);
+                if (font.getStringWidthFloat(text) > widest)
+                {
+                    widest = font.getStringWidthFloat(text);
+                    widestText = text;
+                }
+            }
+            EXPECT_LE(widest, room.getWidth()) << id << ": \"" << widestText << "\"";
+            EXPECT_LE(font.getHeight(), room.getHeight()) << id;
+        });
 }
 
 TEST_F(PanelControls, MetersShowTheirSectionsReadings)
