@@ -377,6 +377,45 @@ TEST_F(ProductEditorOnScreen, APressWhereTwoKnobsOverlapTurnsTheOneWhoseDiscItHi
     EXPECT_NE(parameter("mid_eq_high_freq").getNormalisedValue(), frequencyBefore);
 }
 
+// The window system's events carry the buttons; the keys held come from the desktop's own record of them.
+struct HeldKeys
+{
+    explicit HeldKeys(int flags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(flags); }
+    ~HeldKeys() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
+};
+
+TEST_F(ProductEditorOnScreen, ACommandClickResetsAKnobAndAltDragsPastTheShelfStops)
+{
+    auto screen = show();
+    const auto& strip = product->getStereoStrip();
+    const auto& frequency = strip.knobs[5];
+    ASSERT_EQ(frequency.knob->getName(), "mid_eq_low_freq");
+    const auto at = centreOf(*frequency.knob);
+    const int left = juce::ModifierKeys::leftButtonModifier;
+    // A drag of 75 points up from the bottom is 0.3 of the travel, 0.033 short of the first stop.
+    const auto dragUp = [&](int modifiers)
+    {
+        core->setParameterNormalised({"mid_eq_low_freq"}, 0.0f, true);
+        const HeldKeys held(modifiers);
+        screen.mouse(at, modifiers);
+        screen.mouse(at, left | modifiers);
+        for (int step = 1; step <= 5; ++step)
+            screen.mouse(at.translated(0.0f, -15.0f * static_cast<float>(step)), left | modifiers);
+        screen.mouse(at.translated(0.0f, -75.0f), modifiers);
+        return parameter("mid_eq_low_freq").getNormalisedValue();
+    };
+    EXPECT_FLOAT_EQ(dragUp(0), 0.333f);
+    EXPECT_NEAR(dragUp(juce::ModifierKeys::altModifier), 0.3f, 0.01f);
+
+    const auto& drive = strip.knobs[2];
+    core->setParameterNormalised({"mid_drive"}, 0.9f, true);
+    {
+        const HeldKeys held(juce::ModifierKeys::commandModifier);
+        screen.click(centreOf(*drive.knob), left, juce::ModifierKeys::commandModifier);
+    }
+    EXPECT_FLOAT_EQ(parameter("mid_drive").getNormalisedValue(), parameter("mid_drive").getDefaultNormalisedValue());
+}
+
 TEST_F(ProductEditorOnScreen, TheModeSwitchChangesTheLayoutAndTheHeight)
 {
     auto screen = show();
