@@ -92,7 +92,7 @@ void PanelRecord::paintBackground(juce::Graphics& g, PanelPoint at)
 {
     const int density = background.getScale();
     const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (density <= 1 || physical >= 0.75f * static_cast<float>(density))
+    if (density <= 1 || physical > 1.0f)
     {
         background.drawAt(g, at.x, at.y);
         return;

@@ -50,8 +50,8 @@ struct PanelRecord
     // The sprite that a meter or LED row of the layout table stands for; null for knobs and switches.
     [[nodiscard]] qx::box::SpriteComponent* spriteFor(ControlKind kind) const;
 
-    // Draws the background at the point. Below three quarters of the background's own density it draws a copy
-    // averaged down to one pixel a point: resampling by four would make the engraved lettering sparkle at 50 %.
+    // Draws the background at the point. Where a point takes one device pixel or less, it draws a copy averaged
+    // down to one pixel a point: resampling the finer image by four would make the lettering sparkle at 50 %.
     void paintBackground(juce::Graphics& g, PanelPoint at);
 
 private:
