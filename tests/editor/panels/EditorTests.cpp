@@ -4,6 +4,7 @@
 #include "ui/UiFixtures.h"
 
 #include "core/processor/PluginEditorComponent.h"
+#include "support/AllocationGuard.h"
 
 #include <cmath>
 #include <set>
@@ -147,6 +148,16 @@ TEST_F(ProductEditor, MetersFollowAToneOnTheTickerEvenOnHiddenPanels)
     EXPECT_NEAR(master.levelMeter2->getFrame(), 192, 1);
     // The hidden mid strip shows the same section.
     EXPECT_EQ(product->getMidStrip().levelMeter1->getFrame(), stereo.levelMeter1->getFrame());
+}
+
+TEST_F(ProductEditor, ARefreshThatMovesNoMeterAllocatesNothing)
+{
+    playTone({-30.0f, -15.0f});
+    product->refreshMeters();
+    // The readings hold still without audio, so no frame changes and nothing repaints.
+    const AllocationGuard guard;
+    product->refreshMeters();
+    EXPECT_EQ(guard.count(), 0);
 }
 
 TEST_F(ProductEditor, TheTickerStopsRefreshingWithTheEditor)
