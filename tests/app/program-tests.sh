@@ -11,7 +11,7 @@ program="$build/bin/qor-plix"
 tool="$build/bin/qor_app_test_tool"
 product_path="Tarnwick/Qor PLIX"
 
-source "$(dirname "$0")/../../scripts/lib/session.sh"
+source "$(dirname "$0")/../../scripts/lib/virtual-desk.sh"
 
 new_home() {
     local home="$root/$1"
@@ -221,13 +221,14 @@ window)
     grep -q "PASSED  \] 5 tests" <<<"$output" || fail "expected five window tests to pass: $output"
     ;;
 artwork)
-    # The window's size once its content has set it and it holds still.
+    # The window's size once its content has changed the size it was mapped with, and it holds still.
     settled_size() {
-        local id last="" size same=0
+        local id first size last="" same=0
         id=$(xdotool search --name "^Qor PLIX$" | head -n 1)
+        first=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { print $2 }')
         for _ in $(seq 1 100); do
             size=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { print $2 }')
-            if [[ $size == "$last" ]]; then
+            if [[ $size != "$first" && $size == "$last" ]]; then
                 same=$((same + 1))
                 [[ $same -ge 3 ]] && break
             else

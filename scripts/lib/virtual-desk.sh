@@ -1,11 +1,11 @@
-# A session of the real program's surroundings: the machine's GUI lock (only one instance of the program may run at
+# The surroundings of the real program: the machine's GUI lock (only one instance of the program may run at
 # a time), a temporary root for homes and logs, the processes started for it, and a virtual display with a window
 # manager. Everything goes when the sourcing script exits.
 
 exec 9>/tmp/qor-plix-gui.lock
 flock 9
 
-root=$(mktemp -d /tmp/qor-session.XXXXXX)
+root=$(mktemp -d /tmp/qor-desk.XXXXXX)
 # Readable by the other users that some runs take on.
 chmod 755 "$root"
 pids=()

@@ -6,10 +6,10 @@ program="$BUILD/bin/qor-plix"
 tool="$BUILD/bin/qor_app_test_tool"
 product_path="Tarnwick/Qor PLIX"
 
-source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/virtual-desk.sh"
 
 start_jack() {
-    export JACK_DEFAULT_SERVER="qor-session-$$" JACK_NO_AUDIO_RESERVATION=1
+    export JACK_DEFAULT_SERVER="qor-desk-$$" JACK_NO_AUDIO_RESERVATION=1
     jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 >"$root/jackd.log" 2>&1 &
     pids+=($!)
     jack_wait -w -t 10 >/dev/null 2>&1 || fail "jackd did not start"
