@@ -162,6 +162,55 @@ TEST_F(PanelControls, ControlsSitAtTheirRowsAndAreDrawnFromTheirArchives)
     EXPECT_EQ(lever.getUntoggledImages().normal.getImage(), switch3pos001Box().getImage("up").getImage());
 }
 
+// Knobs are discs, everything else its rectangle; nothing may cover another control, and every value label stays on
+// its panel.
+TEST_F(PanelControls, NoControlCoversAnotherAndTheValueLabelsStayOnTheirPanels)
+{
+    struct Shape
+    {
+        juce::String name;
+        juce::Rectangle<float> bounds;
+        bool disc = false;
+    };
+    const auto touches = [](const Shape& a, const Shape& b)
+    {
+        if (a.disc && b.disc)
+            return a.bounds.getCentre().getDistanceFrom(b.bounds.getCentre()) < knobDiscDiameter;
+        if (!a.disc && !b.disc)
+            return a.bounds.intersects(b.bounds);
+        const auto& circle = a.disc ? a : b;
+        const auto& box = a.disc ? b : a;
+        const auto c = circle.bounds.getCentre();
+        const juce::Point<float> nearest(juce::jlimit(box.bounds.getX(), box.bounds.getRight(), c.x),
+                                         juce::jlimit(box.bounds.getY(), box.bounds.getBottom(), c.y));
+        return nearest.getDistanceFrom(c) < knobDiscDiameter / 2.0f;
+    };
+    const juce::Rectangle<int> panelArea(0, 0, 1030, 205);
+    for (const auto panel : allPanels)
+    {
+        std::vector<Shape> shapes;
+        for (const auto* child : recordOf(panel).panel.getChildren())
+        {
+            if (dynamic_cast<const juce::Label*>(child) != nullptr)
+            {
+                EXPECT_TRUE(panelArea.contains(child->getBounds())) << child->getBounds().toString();
+                continue;
+            }
+            const auto bounds = child->getBounds().toFloat();
+            const bool knob = dynamic_cast<const qx::ProSlider*>(child) != nullptr;
+            shapes.push_back(
+                {child->getName(),
+                 knob ? juce::Rectangle<float>(knobDiscDiameter, knobDiscDiameter).withCentre(bounds.getCentre())
+                      : bounds,
+                 knob});
+        }
+        for (std::size_t a = 0; a < shapes.size(); ++a)
+            for (std::size_t b = a + 1; b < shapes.size(); ++b)
+                EXPECT_FALSE(touches(shapes[a], shapes[b]))
+                    << static_cast<int>(panel) << ": " << shapes[a].name << " and " << shapes[b].name;
+    }
+}
+
 TEST_F(PanelControls, OnlyTheShelfFrequencyKnobsSnapToTheirThirds)
 {
     forEachKnob(
