@@ -82,8 +82,7 @@ Editor::~Editor()
 void Editor::placePanel(PanelRecord& record, Panel panel, juce::Rectangle<int> bounds)
 {
     const auto origin = backgroundOriginOf(panel);
-    record.panel.paintFunction = [&record, origin](juce::Graphics& g)
-    { record.background.drawAt(g, origin.x, origin.y); };
+    record.panel.paintFunction = [&record, origin](juce::Graphics& g) { record.paintBackground(g, origin); };
     record.panel.setBounds(bounds);
     addAndMakeVisible(record.panel);
 }

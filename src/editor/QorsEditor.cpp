@@ -58,6 +58,15 @@ void QorsEditor::PreferencesWindow::closeButtonPressed()
     setVisible(false);
 }
 
+void QorsEditor::PreferencesWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    // A window would disable its buttons while another holds the focus. This one lives inside the editor, where the
+    // focus is elsewhere most of the time, and a click on its close button would only move the focus.
+    if (auto* close = getCloseButton())
+        close->setEnabled(true);
+}
+
 //==============================================================================
 QorsEditor::QorsEditor(QorsCore* coreToShow, const Options& toolbarOptions)
     : juce::Component("content")

@@ -50,6 +50,7 @@ public:
         ~PreferencesWindow() override;
 
         void closeButtonPressed() override;
+        void activeWindowStatusChanged() override;
         juce::BorderSize<int> getBorderThickness() override { return {2, 2, 2, 2}; }
     };
 

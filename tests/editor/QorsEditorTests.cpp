@@ -236,13 +236,18 @@ TEST(QorsEditorPreferencesWindow, IsAHiddenBlackWindowWithACloseButtonOnly)
     EXPECT_EQ(window.getMaximiseButton(), nullptr);
 }
 
-// As the toolbar uses it: a child of the editor, shown, closed by a click on its close button, shown again.
-TEST(QorsEditorPreferencesWindow, ItsCloseButtonHidesItAndKeepsItsContent)
+// As the toolbar uses it: a child of the editor, shown, closed by one click on its close button while the focus is
+// elsewhere in the editor, shown again.
+TEST(QorsEditorPreferencesWindow, OneClickOnItsCloseButtonHidesItAndKeepsItsContent)
 {
     if (!fixtures::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     juce::Component editor;
+    juce::TextButton knob{"knob"};
+    knob.setBounds(300, 200, 40, 40);
+    knob.setWantsKeyboardFocus(true);
+    editor.addAndMakeVisible(knob);
     QorsEditor::PreferencesWindow window;
     juce::Label content{"content", "kept"};
     content.setSize(200, 80);
@@ -250,13 +255,12 @@ TEST(QorsEditorPreferencesWindow, ItsCloseButtonHidesItAndKeepsItsContent)
     editor.addChildComponent(window);
     window.setTopLeftPosition(20, 20);
     fixtures::OnScreen screen(editor, 400, 300);
-    editor.toFront(true);
-    fixtures::pumpUntil([&editor] { return editor.getPeer()->isFocused(); }, 2000);
 
     for (int round = 0; round < 2; ++round)
     {
         window.setVisible(true);
-        fixtures::pumpUntil([] { return false; }, 100);
+        knob.grabKeyboardFocus();
+        fixtures::pumpUntil([&window] { return !window.isActiveWindow(); }, 500);
 
         auto* close = window.getCloseButton();
         ASSERT_NE(close, nullptr);

@@ -388,11 +388,24 @@ struct TextDialogTest : NoteOnScreen
         screen->click(at, left);
         auto* dialog = component(noteId).getTextDialog();
         EXPECT_NE(dialog, nullptr);
-        fixtures::pumpUntil([dialog] { return dialog->getTextEditor("scribbleText")->hasKeyboardFocus(false); }, 2000);
+        // The field's initial text settles through the message loop before anyone can type.
+        fixtures::pumpUntil([] { return false; }, 30);
         return *dialog;
     }
 
-    static void press(juce::AlertWindow& dialog, const juce::KeyPress& key) { dialog.getPeer()->handleKeyPress(key); }
+    // What takes the keyboard when the window system focuses the dialog's window.
+    static juce::Component* focusedOnArrival(juce::AlertWindow& dialog)
+    {
+        return dialog.createKeyboardFocusTraverser()->getDefaultComponent(&dialog);
+    }
+
+    // A key as the focused field gets it, passed up to the dialog when the field leaves it. The display is shared
+    // with other test programs, so the test does not wait for the window system's focus.
+    static void press(juce::AlertWindow& dialog, const juce::KeyPress& key)
+    {
+        if (!dialog.getTextEditor("scribbleText")->keyPressed(key))
+            static_cast<juce::Component&>(dialog).keyPressed(key);
+    }
 
     static void type(juce::AlertWindow& dialog, const juce::String& text)
     {
@@ -419,8 +432,10 @@ TEST_F(TextDialogTest, ReturnStoresTheTypedTextTrimmedAndEscapeStoresNothing)
     EXPECT_EQ(dialog.getName(), "Scribble Text");
     EXPECT_EQ(dialog.getTextEditorContents("scribbleText"), "old");
     EXPECT_EQ(&dialog.getLookAndFeel(), &QorsAlertWindowLookAndFeel::getInstance());
-    ASSERT_TRUE(dialog.getTextEditor("scribbleText")->hasKeyboardFocus(false));
-    type(dialog, "  gentle glue  "); // the old text was selected, so typing replaces it
+    ASSERT_EQ(focusedOnArrival(dialog), dialog.getTextEditor("scribbleText"));
+    // Taking the focus selects the old text, so typing replaces it.
+    dialog.getTextEditor("scribbleText")->focusGained(juce::Component::focusChangedDirectly);
+    type(dialog, "  gentle glue  ");
     press(dialog, juce::KeyPress(juce::KeyPress::returnKey));
     ASSERT_TRUE(closed());
     EXPECT_EQ(note(noteId).text, "gentle glue");

@@ -202,18 +202,23 @@ void drawToggle(juce::Graphics& g, juce::Colour lamp, bool on, SwitchState state
     g.setColour(juce::Colours::black);
     g.fillPath(disc(c, 9.6f));
 
-    const auto lit = on ? lamp : lamp.darker(2.2f).withSaturation(0.35f);
+    // Lit, the ring glows in the dark well round the cap and tints the cap, so that the state reads at half size.
+    const auto lit = on ? lamp.brighter(0.25f) : lamp.darker(2.2f).withSaturation(0.35f);
     if (on)
     {
-        g.setGradientFill(
-            juce::ColourGradient(lamp.withAlpha(0.9f), c.x, c.y, lamp.withAlpha(0.0f), c.x + 10.5f, c.y, true));
-        g.fillPath(disc(c, 10.5f));
+        juce::ColourGradient glow(lamp.withAlpha(0.0f), c.x, c.y, lamp.withAlpha(0.3f), c.x + 9.6f, c.y, true);
+        glow.addColour(0.66, lamp.withAlpha(0.0f));
+        glow.addColour(0.85, lamp.withAlpha(0.85f));
+        g.setGradientFill(glow);
+        g.fillPath(disc(c, 9.6f));
     }
     g.setColour(lit);
-    g.drawEllipse(c.x - 8.2f, c.y - 8.2f, 16.4f, 16.4f, 1.6f);
+    g.drawEllipse(c.x - 8.2f, c.y - 8.2f, 16.4f, 16.4f, on ? 2.0f : 1.6f);
 
     const float press = state == SwitchState::pressed ? 0.6f : 0.0f;
-    const auto face = state == SwitchState::over ? juce::Colour(0xff3e3e41) : juce::Colour(0xff2f2f31);
+    auto face = state == SwitchState::over ? juce::Colour(0xff3e3e41) : juce::Colour(0xff2f2f31);
+    if (on)
+        face = face.interpolatedWith(lamp, 0.12f);
     const auto fc = c.translated(press * 0.4f, press);
     g.setGradientFill(
         juce::ColourGradient(face.brighter(0.5f), fc.x - 6, fc.y - 6, face.darker(0.6f), fc.x + 6, fc.y + 6, false));

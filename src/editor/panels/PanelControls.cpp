@@ -19,6 +19,19 @@ qx::box::SpriteComponent::Options spriteOptions()
     return {qx::box::Box::PreloadFrames::onFirstFrameRequest, true};
 }
 
+// Puts the widget at its look's bounds on the panel and binds it to the parameter through its carer, refreshed once.
+template <typename Widget, typename Carer>
+void addBoundWidget(qx::PluginCore& core, juce::Component& panel, const juce::String& id, juce::Point<int> topLeft,
+                    const qx::box::LookAndFeelBase& look, const typename Widget::Options& options,
+                    std::unique_ptr<Widget>& widget, std::unique_ptr<Carer>& carer)
+{
+    widget = std::make_unique<Widget>(id, options);
+    widget->setBounds(look.getWidgetBounds(topLeft));
+    panel.addAndMakeVisible(*widget);
+    carer = std::make_unique<Carer>(&core, qx::ParameterAddress(id), widget.get());
+    carer->refresh();
+}
+
 std::unique_ptr<qx::box::SpriteComponent> addSprite(juce::Component& panel, GuiAsset asset, PanelPoint topLeft)
 {
     auto sprite = std::make_unique<qx::box::SpriteComponent>(boxOf(asset), spriteOptions());
@@ -43,23 +56,85 @@ void SwitchControl::release()
     button.reset();
 }
 
-qx::box::SpriteComponent* PanelRecord::spriteFor(ControlKind kind) const
+namespace
+{
+
+// The member that holds a meter or LED row's sprite; null for knobs and switches.
+template <typename Record>
+auto spriteSlotOf(Record& record, ControlKind kind) -> decltype(&record.driveLed)
 {
     switch (kind)
     {
     case ControlKind::driveLed:
-        return driveLed.get();
+        return &record.driveLed;
     case ControlKind::reductionMeter:
-        return gainReductionMeter.get();
+        return &record.gainReductionMeter;
     case ControlKind::levelMeter1:
-        return levelMeter1.get();
+        return &record.levelMeter1;
     case ControlKind::levelMeter2:
-        return levelMeter2.get();
+        return &record.levelMeter2;
     case ControlKind::knob:
     case ControlKind::toggle:
         break;
     }
     return nullptr;
+}
+
+} // namespace
+
+qx::box::SpriteComponent* PanelRecord::spriteFor(ControlKind kind) const
+{
+    const auto* slot = spriteSlotOf(*this, kind);
+    return slot != nullptr ? slot->get() : nullptr;
+}
+
+void PanelRecord::paintBackground(juce::Graphics& g, PanelPoint at)
+{
+    const int density = background.getScale();
+    const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (density <= 1 || physical > 1.0f)
+    {
+        background.drawAt(g, at.x, at.y);
+        return;
+    }
+    if (reducedFrom != background.getImage())
+    {
+        reducedFrom = background.getImage();
+        reducedBackground = qx::ScaledImage(averagedDown(reducedFrom, density), 1);
+    }
+    reducedBackground.drawAt(g, at.x, at.y);
+}
+
+juce::Image averagedDown(const juce::Image& image, int factor)
+{
+    if (!image.isValid() || factor <= 1)
+        return image;
+    const int width = image.getWidth() / factor;
+    const int height = image.getHeight() / factor;
+    juce::Image reduced(image.getFormat(), std::max(1, width), std::max(1, height), false);
+    const juce::Image::BitmapData source(image, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target(reduced, juce::Image::BitmapData::writeOnly);
+    const int count = factor * factor;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            // Premultiplied, so that transparent pixels add nothing.
+            int sum[4] = {};
+            for (int j = 0; j < factor; ++j)
+                for (int i = 0; i < factor; ++i)
+                {
+                    const auto pixel = source.getPixelColour(x * factor + i, y * factor + j).getPixelARGB();
+                    sum[0] += pixel.getAlpha();
+                    sum[1] += pixel.getRed();
+                    sum[2] += pixel.getGreen();
+                    sum[3] += pixel.getBlue();
+                }
+            const auto mean = [count](int total) { return static_cast<juce::uint8>((total + count / 2) / count); };
+            juce::PixelARGB average(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
+            average.unpremultiply();
+            target.setPixelColour(x, y, juce::Colour(average));
+        }
+    return reduced;
 }
 
 //==============================================================================
@@ -134,12 +209,7 @@ void addParameterKnob(qx::PluginCore& core, KnobControl& control, juce::Componen
 
     // A replaced control goes before the new one is stored.
     control.release();
-    control.knob = std::make_unique<qx::box::WithBoxHitTest<qx::ProSlider>>(id, options);
-    control.knob->setBounds(look.getWidgetBounds(topLeft));
-    panel.addAndMakeVisible(*control.knob);
-
-    control.carer = std::make_unique<qx::ParameterSliderCarer>(&core, qx::ParameterAddress(id), control.knob.get());
-    control.carer->refresh();
+    addBoundWidget(core, panel, id, topLeft, look, options, control.knob, control.carer);
 
     const auto disc = look.getOpaqueBounds(*control.knob);
     const int centreX = disc.getX() + disc.getWidth() / 2;
@@ -169,12 +239,7 @@ void addParameterSwitch(qx::PluginCore& core, SwitchControl& control, juce::Comp
     options.wantsKeyboardFocus = true;
 
     control.release();
-    control.button = std::make_unique<qx::box::WithBoxHitTest<qx::RichTextButton>>(id, options);
-    control.button->setBounds(look.getWidgetBounds(topLeft));
-    panel.addAndMakeVisible(*control.button);
-
-    control.carer = std::make_unique<qx::ParameterSwitchCarer>(&core, qx::ParameterAddress(id), control.button.get());
-    control.carer->refresh();
+    addBoundWidget(core, panel, id, topLeft, look, options, control.button, control.carer);
 }
 
 void buildPanelControls(qx::PluginCore& core, Panel panel, PanelRecord& record)
@@ -205,16 +270,10 @@ void buildPanelControls(qx::PluginCore& core, Panel panel, PanelRecord& record)
             addParameterSwitch(core, record.switches[button++], record.panel, id, topLeft, looks.switchLook(row.asset));
             break;
         case ControlKind::driveLed:
-            record.driveLed = addSprite(record.panel, row.asset, row.topLeft);
-            break;
         case ControlKind::reductionMeter:
-            record.gainReductionMeter = addSprite(record.panel, row.asset, row.topLeft);
-            break;
         case ControlKind::levelMeter1:
-            record.levelMeter1 = addSprite(record.panel, row.asset, row.topLeft);
-            break;
         case ControlKind::levelMeter2:
-            record.levelMeter2 = addSprite(record.panel, row.asset, row.topLeft);
+            *spriteSlotOf(record, row.kind) = addSprite(record.panel, row.asset, row.topLeft);
             break;
         }
     }

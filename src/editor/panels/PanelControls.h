@@ -49,7 +49,18 @@ struct PanelRecord
 
     // The sprite that a meter or LED row of the layout table stands for; null for knobs and switches.
     [[nodiscard]] qx::box::SpriteComponent* spriteFor(ControlKind kind) const;
+
+    // Draws the background at the point. Where a point takes one device pixel or less, it draws a copy averaged
+    // down to one pixel a point: resampling the finer image by four would make the lettering sparkle at 50 %.
+    void paintBackground(juce::Graphics& g, PanelPoint at);
+
+private:
+    qx::ScaledImage reducedBackground;
+    juce::Image reducedFrom;
 };
+
+// Each output pixel is the mean of a block of factor by factor pixels.
+[[nodiscard]] juce::Image averagedDown(const juce::Image& image, int factor);
 
 constexpr std::size_t countOf(std::span<const ControlRow> rows, ControlKind kind)
 {

@@ -17,8 +17,8 @@ constexpr int resizerSize = 16;
 constexpr juce::Point<int> duplicateOffset{5, 5};
 const juce::String textEditorName = "scribbleText";
 
-// Ctrl-click is the menu click on every platform, so it never drags.
-bool isPlainLeftDrag(const juce::ModifierKeys& mods)
+// Ctrl-click is the menu click on every platform, so it neither drags nor opens the text.
+bool isPlainLeftButton(const juce::ModifierKeys& mods)
 {
     return qx::isPlainLeftClick(mods) && !mods.isCtrlDown();
 }
@@ -90,16 +90,17 @@ void QorsScribbleComponent::refresh()
     }
 
     // Only the drawing is limited; the stored height stays as it is.
-    const float height = std::isnan(record->height) ? minHeight : juce::jlimit(minHeight, maxHeight, record->height);
+    const float drawnHeight =
+        std::isnan(record->height) ? minHeight : juce::jlimit(minHeight, maxHeight, record->height);
     const float naturalHeight = tapeStart.getFloatHeight();
-    const float scale = naturalHeight > 0.0f ? height / naturalHeight : 0.0f;
+    const float scale = naturalHeight > 0.0f ? drawnHeight / naturalHeight : 0.0f;
     const float scaledWidth = static_cast<float>(naturalBounds.getWidth()) * scale;
     const float scaledHeight = static_cast<float>(naturalBounds.getHeight()) * scale;
-    const int width = static_cast<int>(std::ceil(scaledWidth));
-    const int heightInPoints = static_cast<int>(std::ceil(scaledHeight));
+    const int boundsWidth = static_cast<int>(std::ceil(scaledWidth));
+    const int boundsHeight = static_cast<int>(std::ceil(scaledHeight));
 
     // The stored position is the note's centre.
-    setBounds(record->position.x - width / 2, record->position.y - heightInPoints / 2, width, heightInPoints);
+    setBounds(record->position.x - boundsWidth / 2, record->position.y - boundsHeight / 2, boundsWidth, boundsHeight);
     transform = naturalBounds.isEmpty()
                     ? juce::AffineTransform()
                     : juce::RectanglePlacement(juce::RectanglePlacement::centred)
@@ -160,7 +161,7 @@ void QorsScribbleComponent::mouseDown(const juce::MouseEvent& e)
 
 void QorsScribbleComponent::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!isOwnEvent(e) || !isPlainLeftDrag(e.mods))
+    if (!isOwnEvent(e) || !isPlainLeftButton(e.mods))
         return;
     if (e.eventComponent == resizer.get())
         resizeBy(e.getOffsetFromDragStart());
@@ -176,7 +177,7 @@ void QorsScribbleComponent::mouseUp(const juce::MouseEvent& e)
 
 void QorsScribbleComponent::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (isPlainLeftDrag(e.mods))
+    if (isPlainLeftButton(e.mods))
         showTextDialog();
 }
 
@@ -259,6 +260,7 @@ void QorsScribbleComponent::showTextDialog()
     textDialog->setLookAndFeel(&QorsAlertWindowLookAndFeel::getInstance());
     textDialog->addTextEditor(textEditorName, text, {}, false);
     auto* field = textDialog->getTextEditor(textEditorName);
+
     field->setInputRestrictions(maxTextLength);
     field->setSelectAllWhenFocused(true);
     textDialog->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));

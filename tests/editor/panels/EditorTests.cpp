@@ -4,6 +4,7 @@
 #include "ui/UiFixtures.h"
 
 #include "core/processor/PluginEditorComponent.h"
+#include "support/AllocationGuard.h"
 
 #include <cmath>
 #include <set>
@@ -149,6 +150,16 @@ TEST_F(ProductEditor, MetersFollowAToneOnTheTickerEvenOnHiddenPanels)
     EXPECT_EQ(product->getMidStrip().levelMeter1->getFrame(), stereo.levelMeter1->getFrame());
 }
 
+TEST_F(ProductEditor, ARefreshThatMovesNoMeterAllocatesNothing)
+{
+    playTone({-30.0f, -15.0f});
+    product->refreshMeters();
+    // The readings hold still without audio, so no frame changes and nothing repaints.
+    const AllocationGuard guard;
+    product->refreshMeters();
+    EXPECT_EQ(guard.count(), 0);
+}
+
 TEST_F(ProductEditor, TheTickerStopsRefreshingWithTheEditor)
 {
     EXPECT_TRUE(tesk::Ticker::getInstance().isTicking());
@@ -236,6 +247,15 @@ TEST_F(ProductEditor, EveryChoiceIsStoredAtOnceAndFollowedByWhatDependsOnIt)
 
     section.calibrationComboBox->setSelectedId(982000, juce::sendNotificationSync);
     EXPECT_EQ(static_cast<int>(preferences->get(Resources::meterCalibrationId)), 982000);
+
+    // What the file keeps for the next start.
+    section.zoomComboBox->setSelectedId(175, juce::sendNotificationSync);
+    preferences->save();
+    juce::PropertiesFile::Options format;
+    format.storageFormat = juce::PropertiesFile::storeAsXML;
+    const juce::PropertiesFile stored(preferences->getFile(), format);
+    EXPECT_EQ(stored.getValue("userScalePercent"), "175");
+    EXPECT_EQ(stored.getValue("meterCalibration"), "982000");
 
     const std::pair<int, int> toggles[] = {{0, qx::PreferencesSet::confirmLosingChanges},
                                            {1, qx::PreferencesSet::confirmOverwritingPreset},
@@ -366,6 +386,45 @@ TEST_F(ProductEditorOnScreen, APressWhereTwoKnobsOverlapTurnsTheOneWhoseDiscItHi
     screen.mouse(at.translated(0.0f, 60.0f), 0);
     EXPECT_EQ(parameter("mid_eq_high_gain").getNormalisedValue(), gainBefore);
     EXPECT_NE(parameter("mid_eq_high_freq").getNormalisedValue(), frequencyBefore);
+}
+
+// The window system's events carry the buttons; the keys held come from the desktop's own record of them.
+struct HeldKeys
+{
+    explicit HeldKeys(int flags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(flags); }
+    ~HeldKeys() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
+};
+
+TEST_F(ProductEditorOnScreen, ACommandClickResetsAKnobAndAltDragsPastTheShelfStops)
+{
+    auto screen = show();
+    const auto& strip = product->getStereoStrip();
+    const auto& frequency = strip.knobs[5];
+    ASSERT_EQ(frequency.knob->getName(), "mid_eq_low_freq");
+    const auto at = centreOf(*frequency.knob);
+    const int left = juce::ModifierKeys::leftButtonModifier;
+    // A drag of 75 points up from the bottom is 0.3 of the travel, 0.033 short of the first stop.
+    const auto dragUp = [&](int modifiers)
+    {
+        core->setParameterNormalised({"mid_eq_low_freq"}, 0.0f, true);
+        const HeldKeys held(modifiers);
+        screen.mouse(at, modifiers);
+        screen.mouse(at, left | modifiers);
+        for (int step = 1; step <= 5; ++step)
+            screen.mouse(at.translated(0.0f, -15.0f * static_cast<float>(step)), left | modifiers);
+        screen.mouse(at.translated(0.0f, -75.0f), modifiers);
+        return parameter("mid_eq_low_freq").getNormalisedValue();
+    };
+    EXPECT_FLOAT_EQ(dragUp(0), 0.333f);
+    EXPECT_NEAR(dragUp(juce::ModifierKeys::altModifier), 0.3f, 0.01f);
+
+    const auto& drive = strip.knobs[2];
+    core->setParameterNormalised({"mid_drive"}, 0.9f, true);
+    {
+        const HeldKeys held(juce::ModifierKeys::commandModifier);
+        screen.click(centreOf(*drive.knob), left, juce::ModifierKeys::commandModifier);
+    }
+    EXPECT_FLOAT_EQ(parameter("mid_drive").getNormalisedValue(), parameter("mid_drive").getDefaultNormalisedValue());
 }
 
 TEST_F(ProductEditorOnScreen, TheModeSwitchChangesTheLayoutAndTheHeight)

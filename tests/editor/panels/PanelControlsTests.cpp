@@ -55,6 +55,18 @@ struct PanelControls : testing::Test
         }
     }
 
+    template <typename Visit>
+    void forEachKnob(Visit&& visit)
+    {
+        for (const auto panel : allPanels)
+            forEachControl(panel,
+                           [&](const ControlRow& row, KnobControl* knob, SwitchControl*)
+                           {
+                               if (knob != nullptr)
+                                   visit(panel, row, *knob);
+                           });
+    }
+
     ProductEnvironment environment;
     std::unique_ptr<Core> core;
     std::array<PanelRecord, 4> records;
@@ -150,24 +162,70 @@ TEST_F(PanelControls, ControlsSitAtTheirRowsAndAreDrawnFromTheirArchives)
     EXPECT_EQ(lever.getUntoggledImages().normal.getImage(), switch3pos001Box().getImage("up").getImage());
 }
 
+// Knobs are discs, everything else its rectangle; nothing may cover another control, and every value label stays on
+// its panel.
+TEST_F(PanelControls, NoControlCoversAnotherAndTheValueLabelsStayOnTheirPanels)
+{
+    struct Shape
+    {
+        juce::String name;
+        juce::Rectangle<float> bounds;
+        bool disc = false;
+    };
+    const auto touches = [](const Shape& a, const Shape& b)
+    {
+        if (a.disc && b.disc)
+            return a.bounds.getCentre().getDistanceFrom(b.bounds.getCentre()) < knobDiscDiameter;
+        if (!a.disc && !b.disc)
+            return a.bounds.intersects(b.bounds);
+        const auto& circle = a.disc ? a : b;
+        const auto& box = a.disc ? b : a;
+        const auto c = circle.bounds.getCentre();
+        const juce::Point<float> nearest(juce::jlimit(box.bounds.getX(), box.bounds.getRight(), c.x),
+                                         juce::jlimit(box.bounds.getY(), box.bounds.getBottom(), c.y));
+        return nearest.getDistanceFrom(c) < knobDiscDiameter / 2.0f;
+    };
+    const juce::Rectangle<int> panelArea(0, 0, 1030, 205);
+    for (const auto panel : allPanels)
+    {
+        std::vector<Shape> shapes;
+        for (const auto* child : recordOf(panel).panel.getChildren())
+        {
+            if (dynamic_cast<const juce::Label*>(child) != nullptr)
+            {
+                EXPECT_TRUE(panelArea.contains(child->getBounds())) << child->getBounds().toString();
+                continue;
+            }
+            const auto bounds = child->getBounds().toFloat();
+            const bool knob = dynamic_cast<const qx::ProSlider*>(child) != nullptr;
+            shapes.push_back(
+                {child->getName(),
+                 knob ? juce::Rectangle<float>(knobDiscDiameter, knobDiscDiameter).withCentre(bounds.getCentre())
+                      : bounds,
+                 knob});
+        }
+        for (std::size_t a = 0; a < shapes.size(); ++a)
+            for (std::size_t b = a + 1; b < shapes.size(); ++b)
+                EXPECT_FALSE(touches(shapes[a], shapes[b]))
+                    << static_cast<int>(panel) << ": " << shapes[a].name << " and " << shapes[b].name;
+    }
+}
+
 TEST_F(PanelControls, OnlyTheShelfFrequencyKnobsSnapToTheirThirds)
 {
-    for (const auto panel : allPanels)
-        forEachControl(panel,
-                       [&](const ControlRow& row, KnobControl* knob, SwitchControl*)
-                       {
-                           if (knob == nullptr)
-                               return;
-                           auto& slider = *knob->knob;
-                           const bool shelf = juce::String(row.parameterId).endsWith("_freq");
-                           EXPECT_EQ(slider.getSnapPoints().size(), shelf ? 2 : 0) << slider.getName();
-                           if (shelf)
-                           {
-                               EXPECT_DOUBLE_EQ(slider.snapValue(0.30, juce::Slider::absoluteDrag), 0.333f);
-                               EXPECT_DOUBLE_EQ(slider.snapValue(0.70, juce::Slider::absoluteDrag), 0.667f);
-                               EXPECT_DOUBLE_EQ(slider.snapValue(0.25, juce::Slider::absoluteDrag), 0.25);
-                           }
-                       });
+    forEachKnob(
+        [](Panel, const ControlRow& row, KnobControl& knob)
+        {
+            auto& slider = *knob.knob;
+            const bool shelf = juce::String(row.parameterId).endsWith("_freq");
+            EXPECT_EQ(slider.getSnapPoints().size(), shelf ? 2 : 0) << slider.getName();
+            if (shelf)
+            {
+                EXPECT_DOUBLE_EQ(slider.snapValue(0.30, juce::Slider::absoluteDrag), 0.333f);
+                EXPECT_DOUBLE_EQ(slider.snapValue(0.70, juce::Slider::absoluteDrag), 0.667f);
+                EXPECT_DOUBLE_EQ(slider.snapValue(0.25, juce::Slider::absoluteDrag), 0.25);
+            }
+        });
 }
 
 TEST_F(PanelControls, TheValueLabelShowsAboveTheDiscOnlyWhileEditing)
@@ -193,31 +251,27 @@ TEST_F(PanelControls, TheValueLabelShowsAboveTheDiscOnlyWhileEditing)
 
 TEST_F(PanelControls, TheLongestValueFitsItsLabel)
 {
-    for (const auto panel : allPanels)
-        forEachControl(panel,
-                       [&](const ControlRow& row, KnobControl* knob, SwitchControl*)
-                       {
-                           if (knob == nullptr)
-                               return;
-                           const juce::String id(parameterIdOf(panel, row));
-                           const auto& label = *knob->valueLabel;
-                           const auto room = label.getBorderSize().subtractedFrom(label.getLocalBounds()).toFloat();
-                           const auto font = label.getFont();
-                           float widest = 0.0f;
-                           juce::String widestText;
-                           for (int n = 0; n <= 1000; ++n)
-                           {
-                               const auto text =
-                                   parameter(id)->getTextForNormalisedValue(static_cast<float>(n) / 1000.0f, true);
-                               if (font.getStringWidthFloat(text) > widest)
-                               {
-                                   widest = font.getStringWidthFloat(text);
-                                   widestText = text;
-                               }
-                           }
-                           EXPECT_LE(widest, room.getWidth()) << id << ": \"" << widestText << "\"";
-                           EXPECT_LE(font.getHeight(), room.getHeight()) << id;
-                       });
+    forEachKnob(
+        [this](Panel panel, const ControlRow& row, KnobControl& knob)
+        {
+            const juce::String id(parameterIdOf(panel, row));
+            const auto& label = *knob.valueLabel;
+            const auto room = label.getBorderSize().subtractedFrom(label.getLocalBounds()).toFloat();
+            const auto font = label.getFont();
+            float widest = 0.0f;
+            juce::String widestText;
+            for (int n = 0; n <= 1000; ++n)
+            {
+                const auto text = parameter(id)->getTextForNormalisedValue(static_cast<float>(n) / 1000.0f, true);
+                if (font.getStringWidthFloat(text) > widest)
+                {
+                    widest = font.getStringWidthFloat(text);
+                    widestText = text;
+                }
+            }
+            EXPECT_LE(widest, room.getWidth()) << id << ": \"" << widestText << "\"";
+            EXPECT_LE(font.getHeight(), room.getHeight()) << id;
+        });
 }
 
 TEST_F(PanelControls, MetersShowTheirSectionsReadings)
@@ -264,6 +318,34 @@ TEST_F(PanelControls, MetersShowTheirSectionsReadings)
                     << static_cast<int>(c.panel) << " with " << c.inputChannels << " inputs, sprite " << n;
         }
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(AveragedDown, EachPixelIsTheMeanOfItsBlockWithTransparencyWeighed)
+{
+    juce::Image image(juce::Image::ARGB, 4, 2, true);
+    // Left block: black and white alternating. Right block: two opaque red pixels beside two transparent ones.
+    for (int y = 0; y < 2; ++y)
+    {
+        image.setPixelAt(0, y, y == 0 ? juce::Colours::white : juce::Colours::black);
+        image.setPixelAt(1, y, y == 0 ? juce::Colours::black : juce::Colours::white);
+        image.setPixelAt(2, y, juce::Colours::red);
+    }
+    const auto reduced = averagedDown(image, 2);
+    ASSERT_EQ(reduced.getWidth(), 2);
+    ASSERT_EQ(reduced.getHeight(), 1);
+    const auto grey = reduced.getPixelAt(0, 0);
+    EXPECT_EQ(grey.getAlpha(), 255);
+    EXPECT_NEAR(grey.getRed(), 128, 1);
+    EXPECT_NEAR(grey.getGreen(), 128, 1);
+    const auto red = reduced.getPixelAt(1, 0);
+    EXPECT_NEAR(red.getAlpha(), 128, 1);
+    EXPECT_NEAR(red.getRed(), 255, 2);
+    EXPECT_EQ(red.getGreen(), 0);
 }
 
 } // namespace

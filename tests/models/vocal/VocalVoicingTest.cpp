@@ -1,0 +1,310 @@
+#include "VocalHarness.h"
+
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <numbers>
+#include <string>
+
+// Every voicing of every module, soloed and set to work, keeps its output finite and does what the module is
+// for; the equaliser's voicings stay stable at the ends of their ranges and their curve matches the audio.
+
+namespace
+{
+
+using namespace qor::test;
+
+constexpr double rate = 44100.0;
+
+bool finite(const std::vector<float>& x)
+{
+    for (float s : x)
+        if (!std::isfinite(s))
+            return false;
+    return true;
+}
+
+double rmsDb(const std::vector<float>& x, size_t from, size_t to)
+{
+    return gainToDb(rms(std::span<const float>(x).subspan(from, to - from)));
+}
+
+// The second half of a run, after the chain has settled. The chain runs whole blocks, so a run may be a little
+// shorter than its input.
+std::span<const float> settledHalf(const std::vector<float>& x)
+{
+    return std::span<const float>(x).last(x.size() / 2);
+}
+
+std::vector<float> mixed(std::vector<float> a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] += b[i];
+    return a;
+}
+
+struct ModuleJob
+{
+    const char* module;
+    Vocal::Module solo;
+    Vocal::Row model;
+    int voicings;
+    std::vector<std::pair<Vocal::Row, float>> settings;
+    // Runs the soloed chain and returns what the job's measure shows; the check compares it with its bound.
+    std::function<double(Vocal&)> measure;
+    double atLeast;
+    const char* measureName;
+};
+
+// Harmonics a stage adds to a 200 Hz tone, in dBc (the louder of the second and third).
+double addedHarmonicsDbc(Vocal& chain)
+{
+    const std::vector<float> out = runChain(chain, {sine(200.0, rate, 32768, 0.5)}, 1)[0];
+    EXPECT_TRUE(finite(out));
+    const std::span<const float> settled = settledHalf(out);
+    return std::max(harmonicDbc(settled, 200.0, 2, rate), harmonicDbc(settled, 200.0, 3, rate));
+}
+
+// How much a stage takes off a boxy 500 Hz tone and a 9 kHz sibilant together, in dB (the lesser of the two).
+double bandCutDb(Vocal& chain)
+{
+    const std::vector<float> in = mixed(sine(500.0, rate, 44100, 0.4), sine(9000.0, rate, 44100, 0.2));
+    const std::vector<float> out = runChain(chain, {in}, 1)[0];
+    EXPECT_TRUE(finite(out));
+    const std::span<const float> settled = settledHalf(out);
+    const std::span<const float> input = std::span<const float>(in).first(out.size()).last(settled.size());
+    return std::min(levelDbAt(input, 500.0, rate) - levelDbAt(settled, 500.0, rate),
+                    levelDbAt(input, 9000.0, rate) - levelDbAt(settled, 9000.0, rate));
+}
+
+// Gain of a loud 1 kHz tone less the gain of one 30 dB quieter: what the compressor took off.
+double compressionDb(Vocal& chain)
+{
+    auto gainAt = [&chain](double amplitude)
+    {
+        chain.reset();
+        const std::vector<float> out = runChain(chain, {sine(1000.0, rate, 88200, amplitude)}, 1)[0];
+        EXPECT_TRUE(finite(out));
+        return levelDbAt(std::span<const float>(out).last(22050), 1000.0, rate) - gainToDb(amplitude);
+    };
+    return gainAt(0.0158) - gainAt(0.5);
+}
+
+// The largest change of the steady gain at 100 Hz, 1 kHz and 8 kHz, in dB.
+double toneChangeDb(Vocal& chain)
+{
+    double largest = 0.0;
+    for (double hz : {100.0, 1000.0, 8000.0})
+    {
+        chain.reset();
+        const std::vector<float> out = runChain(chain, {sine(hz, rate, 22050, 0.1)}, 1)[0];
+        EXPECT_TRUE(finite(out));
+        largest = std::max(largest, std::fabs(levelDbAt(settledHalf(out), hz, rate) - gainToDb(0.1)));
+    }
+    return largest;
+}
+
+// The loudest of what an impulse leaves from 10 ms after it on, relative to the impulse, in dB. The impulse comes
+// after a fifth of a second of silence, once the echo's drum runs.
+double tailDb(Vocal& chain)
+{
+    std::vector<float> in(static_cast<size_t>(1.5 * rate), 0.0f);
+    in[static_cast<size_t>(0.2 * rate)] = 1.0f;
+    const std::vector<float> out = runChain(chain, {in}, 1)[0];
+    EXPECT_TRUE(finite(out));
+    return gainToDb(peak(std::span<const float>(out).subspan(static_cast<size_t>(0.21 * rate))));
+}
+
+// How far the output moved from the input on noise, relative to the input, in dB.
+double changeDb(Vocal& chain)
+{
+    const std::vector<float> in = noise(44100, 0.3);
+    const std::vector<float> out = runChain(chain, {in}, 1)[0];
+    EXPECT_TRUE(finite(out));
+    std::vector<float> difference(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        difference[i] = out[i] - in[i];
+    return rmsDb(difference, out.size() / 2, out.size()) - rmsDb(in, out.size() / 2, out.size());
+}
+
+TEST(VocalVoicings, EveryVoicingOfEveryModuleDoesItsJob)
+{
+    const ModuleJob jobs[] = {
+        {"mic pre",
+         Vocal::micPreModule,
+         Vocal::micPreModel,
+         5,
+         {{Vocal::micGain, 15.0f}},
+         addedHarmonicsDbc,
+         -60.0,
+         "harmonics dBc"},
+        {"tape",
+         Vocal::tapeModule,
+         Vocal::tapeModel,
+         10,
+         {{Vocal::tapeAmount, 18.0f}},
+         addedHarmonicsDbc,
+         -30.0,
+         "harmonics dBc"},
+        {"enhancer",
+         Vocal::enhancerModule,
+         Vocal::enhancerModel,
+         5,
+         {{Vocal::enhancerAmount, 10.0f}},
+         changeDb,
+         -30.0,
+         "change dB"},
+        {"multiband",
+         Vocal::multibandModule,
+         Vocal::multibandModel,
+         6,
+         {{Vocal::deBoxAmount, 15.0f}, {Vocal::deEsserAmount, 15.0f}},
+         bandCutDb,
+         3.0,
+         "cut dB"},
+        {"compressor",
+         Vocal::compressorModule,
+         Vocal::compressorModel,
+         5,
+         {{Vocal::compressorAmount, 24.0f}},
+         compressionDb,
+         6.0,
+         "compression dB"},
+        {"equaliser",
+         Vocal::equaliserModule,
+         Vocal::eqModel,
+         7,
+         {{Vocal::eqLowGain, 15.0f}, {Vocal::eqMidGain, -15.0f}, {Vocal::eqHighGain, 15.0f}},
+         toneChangeDb,
+         6.0,
+         "largest change dB"},
+        {"space", Vocal::spaceModule, Vocal::spaceModel, 25, {{Vocal::spaceAmount, 10.0f}}, tailDb, -40.0, "tail dB"},
+        {"delay", Vocal::delayModule, Vocal::delayModel, 7, {{Vocal::delayAmount, 10.0f}}, tailDb, -40.0, "tail dB"},
+    };
+    for (const ModuleJob& job : jobs)
+        for (int voicing = 0; voicing < job.voicings; ++voicing)
+        {
+            SCOPED_TRACE(testing::Message() << job.module << " voicing " << voicing);
+            Vocal chain;
+            soloOnly(chain, job.solo);
+            set(chain, job.model, static_cast<float>(voicing));
+            for (const auto& [row, value] : job.settings)
+                set(chain, row, value);
+            const double measured = job.measure(chain);
+            // The mic pre's voicing 0 runs no stage: a clean gain.
+            if (job.solo == Vocal::micPreModule && voicing == 0)
+                EXPECT_LT(measured, -100.0) << job.measureName;
+            else
+                EXPECT_GE(measured, job.atLeast) << job.measureName;
+        }
+}
+
+TEST(VocalVoicings, EqualiserVoicingsStayStableAtTheEndsOfTheirRanges)
+{
+    for (float sampleRate : {11025.0f, 192000.0f})
+        for (int voicing = 0; voicing < 7; ++voicing)
+            for (float gain : {-15.0f, 15.0f})
+                for (bool lowEnds : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << sampleRate << " Hz, voicing " << voicing << ", gains " << gain
+                                                    << (lowEnds ? ", lowest" : ", highest") << " frequencies");
+                    Vocal chain;
+                    chain.prepare(1, 1, sampleRate);
+                    soloOnly(chain, Vocal::equaliserModule);
+                    set(chain, Vocal::eqModel, static_cast<float>(voicing));
+                    set(chain, Vocal::eqLowCutOn, 1.0f);
+                    for (Vocal::Row row : {Vocal::eqLowGain, Vocal::eqMidGain, Vocal::eqHighGain})
+                        set(chain, row, gain);
+                    for (Vocal::Row row : {Vocal::eqLowCut, Vocal::eqLowFreq, Vocal::eqMidFreq, Vocal::eqHighFreq})
+                        chain.setParameterNormalised(row, false, lowEnds ? 0.0f : 1.0f);
+                    const std::vector<float> out = runChain(chain, {impulse(1.0, sampleRate)}, 1)[0];
+                    ASSERT_TRUE(finite(out));
+                    // A stable response has died away by the last tenth of a second.
+                    const auto tenth = static_cast<size_t>(sampleRate / 10.0f);
+                    EXPECT_LT(peak(std::span<const float>(out).last(tenth)), 1e-4);
+                }
+}
+
+TEST(VocalVoicings, StagesAtRestOrFullyDryPassTheSignal)
+{
+    const std::vector<float> in = mixed(noise(8192, 0.3), sine(9000.0, rate, 8192, 0.3));
+    {
+        // No amount: the de-box threshold is full scale and the de-esser's bell has no depth.
+        Vocal chain;
+        soloOnly(chain, Vocal::multibandModule);
+        const std::vector<float> out = runChain(chain, {in}, 1)[0];
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], in[i], 1e-6) << i;
+    }
+    {
+        // Tape Blend 0 leaves only the level, however hard the saturator is driven.
+        Vocal chain;
+        soloOnly(chain, Vocal::tapeModule);
+        set(chain, Vocal::tapeModel, 8.0f);
+        set(chain, Vocal::tapeAmount, 24.0f);
+        set(chain, Vocal::tapeBlend, 0.0f);
+        set(chain, Vocal::tapeLevel, 6.0f);
+        const std::vector<float> out = runChain(chain, {in}, 1)[0];
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], in[i] * dbToGain(6.0), 1e-6) << i;
+    }
+}
+
+TEST(VocalVoicings, TheOptoVoicingsAreSilentUntilTheAmountIsSet)
+{
+    // The opto compressor starts with its gain at 0; the amount row gives it one.
+    for (int voicing : {3, 4})
+    {
+        SCOPED_TRACE(voicing);
+        Vocal chain;
+        soloOnly(chain, Vocal::compressorModule);
+        set(chain, Vocal::compressorModel, static_cast<float>(voicing));
+        const std::vector<float> in = sine(1000.0, rate, 8192, 0.3);
+        EXPECT_LT(peak(runChain(chain, {in}, 1)[0]), 1e-6);
+        set(chain, Vocal::compressorAmount, 0.0f);
+        EXPECT_GT(peak(runChain(chain, {in}, 1)[0]), 0.01);
+    }
+}
+
+// |H| of an analogue bell (s² + A·(w/q)·s + w²) / (s² + (w/q)·s + w²) mapped by the bilinear transform without
+// prewarping, at the digital frequency hz.
+double bilinearBellDb(double gainDb, double centreHz, double q, double hz, double sampleRate)
+{
+    const double w = 2.0 * std::numbers::pi * centreHz;
+    const double a = std::pow(10.0, std::fabs(gainDb) / 20.0);
+    const std::complex<double> s(0.0, 2.0 * sampleRate * std::tan(std::numbers::pi * hz / sampleRate));
+    const std::complex<double> narrow = s * s + (w / q) * s + w * w;
+    const std::complex<double> wide = s * s + a * (w / q) * s + w * w;
+    return gainToDb(gainDb > 0.0 ? std::abs(wide / narrow) : std::abs(narrow / wide));
+}
+
+TEST(VocalVoicings, TheCurveOfVoicingFourShowsItsLowBellAndTheAudioAgrees)
+{
+    Vocal chain;
+    soloOnly(chain, Vocal::equaliserModule);
+    set(chain, Vocal::eqModel, 4.0f);
+    set(chain, Vocal::eqLowFreq, 100.0f);
+    set(chain, Vocal::eqLowGain, 15.0f);
+
+    // Point 72 of the display axis, and the bell there: 14 dB at 100 Hz, Q 0.9 + 0.7.
+    const double hz = 22.0 * std::pow(20000.0 / 22.0, 72.0 / 325.0);
+    const double bellDb = bilinearBellDb(14.0, 100.0, 1.6, hz, rate);
+    float curve[325];
+    ASSERT_EQ(chain.getDisplayData(Vocal::equaliserCurve, curve, 325), 325);
+    EXPECT_NEAR(curve[72], 14.0, 0.1);
+    EXPECT_NEAR(curve[72], bellDb, 0.01);
+
+    // The audio has the voicing's own colour too: a 12 Hz first-order high-pass and a -0.5 dB bell at 1.8 kHz.
+    const double k = 2.0 * rate * std::tan(std::numbers::pi * hz / rate);
+    const double w12 = 2.0 * std::numbers::pi * 12.0;
+    const double highPassDb = gainToDb(k / std::hypot(k, w12));
+    const double expectedDb = bellDb + highPassDb + bilinearBellDb(-0.5, 1800.0, 0.4, hz, rate);
+    const std::vector<float> out = runChain(chain, {sine(hz, rate, 88200, 0.1)}, 1)[0];
+    EXPECT_NEAR(levelDbAt(settledHalf(out), hz, rate) - gainToDb(0.1), expectedDb, 0.05);
+}
+
+} // namespace
