@@ -8,7 +8,7 @@ set -euo pipefail
 BUILD=$(cd "$1" && pwd)
 pictures=${2:-}
 [[ -n $pictures ]] && pictures=$(mkdir -p "$pictures" && cd "$pictures" && pwd)
-source "$(dirname "$0")/../../scripts/lib/program-session.sh"
+source "$(dirname "$0")/../../scripts/lib/running-program.sh"
 
 # Toolbar points (the window's own coordinates): the strip is 40 high, its buttons 30 square from y 5.
 readonly next_button="86 20" name_button="250 20" save_button="460 12" save_as_button="460 27"
@@ -42,13 +42,13 @@ key() {
 
 # Keeps a part of the window as the picture NAME.
 grab() {
-    import -window "$window" ppm:- | convert - -crop "$2" +repage "$session_root/$1.png"
+    import -window "$window" ppm:- | convert - -crop "$2" +repage "$root/$1.png"
 }
 
 # Whether two kept pictures look the same, apart from anti-aliasing.
 alike() {
     local error
-    error=$(compare -metric RMSE "$session_root/$1.png" "$session_root/$2.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    error=$(compare -metric RMSE "$root/$1.png" "$root/$2.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     awk -v e="$error" 'BEGIN { exit !(e < 0.015) }'
 }
 

@@ -176,11 +176,8 @@ juce::Result TarnwickServer::postRequest(const juce::URL& urlWithParameters, juc
                                          int timeoutMs)
 {
     const std::lock_guard<std::mutex> held(exchangeLock());
-    WebTransport::Request request;
-    request.url = urlWithParameters;
-    request.usePost = usePost;
-    request.extraHeaders = userAgentLine;
-    request.timeoutMs = timeoutMs;
+    // Built in place: assigning a URL copies its empty post data through a null pointer.
+    const WebTransport::Request request{urlWithParameters, usePost, userAgentLine, timeoutMs};
     if (transport->exchange(request, reply).wasOk())
         return juce::Result::ok();
     reply.clear();
@@ -221,11 +218,7 @@ juce::Result TarnwickServer::checkVersionRequest(int productCode, const juce::St
     const juce::URL changelog(returnValue.getProperty("changelogUrl", {}).toString());
     if (changelog.getScheme() == "https" && changelog.getDomain().isNotEmpty())
     {
-        WebTransport::Request request;
-        request.url = changelog;
-        request.usePost = false;
-        request.timeoutMs = changelogTimeoutMs;
-        request.maxReplyBytes = maxChangelogBytes;
+        const WebTransport::Request request{changelog, false, {}, changelogTimeoutMs, maxChangelogBytes};
         juce::String text;
         const std::lock_guard<std::mutex> held(exchangeLock());
         if (transport->exchange(request, text).wasOk())

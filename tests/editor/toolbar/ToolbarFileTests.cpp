@@ -56,8 +56,10 @@ TEST_F(ToolbarFiles, ExportingTheCurrentStateSuggestsItsNameAndWritesAPresetFile
     EXPECT_EQ(request.kind, qx::UserDialogs::ChooserKind::saveFile);
     EXPECT_EQ(request.patterns, "*.tpr");
     EXPECT_EQ(request.initialFile.getFileName(), "Untitled (modified).tpr");
+    // With nothing stored: the documents folder, or the home when there is none.
+    const auto documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
     EXPECT_EQ(request.initialFile.getParentDirectory(),
-              juce::File::getSpecialLocation(juce::File::userDocumentsDirectory));
+              documents.isDirectory() ? documents : juce::File::getSpecialLocation(juce::File::userHomeDirectory));
 
     const auto target = folder("out").getChildFile("Mine.tpr");
     dialogs.files = {target};
@@ -121,7 +123,7 @@ TEST_F(ToolbarFiles, AllPresetsExportedAndImportedIntoAnEmptyHomeAreTheSamePrese
     choose("burger menu", "Import preset(s)");
     EXPECT_EQ(dialogs.fileRequests[1].title, "Choose preset files to import");
     EXPECT_TRUE(dialogs.fileRequests[1].multipleFiles);
-    ASSERT_EQ(presetNames(), juce::StringArray(names));
+    ASSERT_EQ(presetNames(), juce::StringArray(names, 4));
     for (int p = 0; p < 4; ++p)
     {
         juce::MemoryBlock content;
