@@ -36,6 +36,19 @@ juce::String listOfFailures(const juce::StringArray& failures)
     return failures.joinIntoString("\n");
 }
 
+// The chooser answers later, when the toolbar may be gone; then is called only while it exists and with a choice.
+template <typename Then>
+void chooseThen(QorsToolbar& toolbar, const qx::UserDialogs::FileRequest& request, Then then)
+{
+    const juce::Component::SafePointer<QorsToolbar> self(&toolbar);
+    qx::UserDialogs::get().chooseFilesAsync(request,
+                                            [self, then](const juce::Array<juce::File>& chosen)
+                                            {
+                                                if (self != nullptr && !chosen.isEmpty())
+                                                    then(*self, chosen);
+                                            });
+}
+
 } // namespace
 
 juce::File QorsToolbar::getImportExportFolder() const
@@ -78,13 +91,9 @@ void QorsToolbar::exportCurrentState()
     request.patterns = "*.tpr";
     request.warnAboutOverwriting = true;
 
-    const juce::Component::SafePointer<QorsToolbar> self(this);
-    qx::UserDialogs::get().chooseFilesAsync(request,
-                                            [self](const juce::Array<juce::File>& chosen)
-                                            {
-                                                if (self != nullptr && !chosen.isEmpty())
-                                                    self->writeCurrentStateTo(chosen.getFirst());
-                                            });
+    chooseThen(*this, request,
+               [](QorsToolbar& toolbar, const juce::Array<juce::File>& chosen)
+               { toolbar.writeCurrentStateTo(chosen.getFirst()); });
 }
 
 void QorsToolbar::writeCurrentStateTo(const juce::File& file)
@@ -123,14 +132,12 @@ void QorsToolbar::exportAllPresets()
     request.title = "Choose destination directory";
     request.initialFile = getImportExportFolder();
 
-    const juce::Component::SafePointer<QorsToolbar> self(this);
-    qx::UserDialogs::get().chooseFilesAsync(request,
-                                            [self](const juce::Array<juce::File>& chosen)
-                                            {
-                                                if (self != nullptr && !chosen.isEmpty() &&
-                                                    chosen.getFirst().isDirectory())
-                                                    self->writeAllPresetsTo(chosen.getFirst());
-                                            });
+    chooseThen(*this, request,
+               [](QorsToolbar& toolbar, const juce::Array<juce::File>& chosen)
+               {
+                   if (chosen.getFirst().isDirectory())
+                       toolbar.writeAllPresetsTo(chosen.getFirst());
+               });
 }
 
 void QorsToolbar::writeAllPresetsTo(const juce::File& folder)
@@ -171,13 +178,8 @@ void QorsToolbar::importPresets()
     request.patterns = "*.tpr";
     request.multipleFiles = true;
 
-    const juce::Component::SafePointer<QorsToolbar> self(this);
-    qx::UserDialogs::get().chooseFilesAsync(request,
-                                            [self](const juce::Array<juce::File>& chosen)
-                                            {
-                                                if (self != nullptr && !chosen.isEmpty())
-                                                    self->importFiles(chosen);
-                                            });
+    chooseThen(*this, request,
+               [](QorsToolbar& toolbar, const juce::Array<juce::File>& chosen) { toolbar.importFiles(chosen); });
 }
 
 void QorsToolbar::importFiles(const juce::Array<juce::File>& files)

@@ -31,6 +31,20 @@ juce::String refusalReason(const qx::PresetManager* presets)
     return "the preset database " + quoted(presets->getDatabaseFile().getFullPathName()) + " refused the change";
 }
 
+// The preset index of the entry after the one named exactly so, wrapping at the end; the first entry when none is.
+// Walked backwards, "after" is "before".
+template <typename Entries>
+int entryAfter(Entries first, Entries last, const juce::String& name)
+{
+    for (auto entry = first; name.isNotEmpty() && entry != last; ++entry)
+        if (entry->first == name)
+        {
+            const auto after = std::next(entry);
+            return (after != last ? after : first)->second;
+        }
+    return first->second;
+}
+
 } // namespace
 
 //==============================================================================
@@ -328,29 +342,8 @@ void QorsToolbar::performPresetLoadOfAdjacent_(bool next)
         if (presetIndex.empty())
             return;
         const auto name = sourcePresetName();
-        int target = -1;
-        if (next)
-        {
-            target = presetIndex.begin()->second;
-            for (auto entry = presetIndex.begin(); name.isNotEmpty() && entry != presetIndex.end(); ++entry)
-                if (entry->first == name)
-                {
-                    const auto after = std::next(entry);
-                    target = (after != presetIndex.end() ? after : presetIndex.begin())->second;
-                    break;
-                }
-        }
-        else
-        {
-            target = presetIndex.rbegin()->second;
-            for (auto entry = presetIndex.rbegin(); name.isNotEmpty() && entry != presetIndex.rend(); ++entry)
-                if (entry->first == name)
-                {
-                    const auto before = std::next(entry);
-                    target = (before != presetIndex.rend() ? before : presetIndex.rbegin())->second;
-                    break;
-                }
-        }
+        const int target = next ? entryAfter(presetIndex.begin(), presetIndex.end(), name)
+                                : entryAfter(presetIndex.rbegin(), presetIndex.rend(), name);
         if (target >= 0)
             loadPresetConfirmingDiscard(0, target);
         return;

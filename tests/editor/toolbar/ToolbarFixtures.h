@@ -162,8 +162,8 @@ struct ToolbarTest : EditorTest
             juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
 
-    // The preset menu's entries, as the name button opens it (the menu is then dismissed).
-    std::vector<MenuEntry> presetMenu()
+    // The entries of the menu that the button opens (the menu is then dismissed).
+    std::vector<MenuEntry> menuOf(const juce::String& buttonName)
     {
         std::vector<MenuEntry> seen;
         dialogs.menuHandler = [&](const juce::PopupMenu& menu)
@@ -171,23 +171,13 @@ struct ToolbarTest : EditorTest
             seen = entriesOf(menu);
             return 0;
         };
-        click("openMenuButton");
+        click(buttonName);
         dialogs.menuHandler = nullptr;
         return seen;
     }
 
-    std::vector<MenuEntry> burgerMenu()
-    {
-        std::vector<MenuEntry> seen;
-        dialogs.menuHandler = [&](const juce::PopupMenu& menu)
-        {
-            seen = entriesOf(menu);
-            return 0;
-        };
-        click("burger menu");
-        dialogs.menuHandler = nullptr;
-        return seen;
-    }
+    std::vector<MenuEntry> presetMenu() { return menuOf("openMenuButton"); }
+    std::vector<MenuEntry> burgerMenu() { return menuOf("burger menu"); }
 
     // Opens the menu of the button and chooses the entry by its text.
     void choose(const juce::String& buttonName, const juce::String& text)
