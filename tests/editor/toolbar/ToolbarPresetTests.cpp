@@ -340,6 +340,9 @@ TEST_F(ToolbarTest, TheInitialPresetIsSavedRestoredAndLoadedAfterItsQuestions)
 
     {
         const AltHeld alt;
+        dialogs.answers = {1};
+        choose("openMenuButton", "Restore Initial Preset to default settings");
+        EXPECT_NE(contentOf(core->getInitialFile()), contentOf(core->getDefaultFile())) << "\"No\" restores nothing";
         dialogs.answers = {0};
         choose("openMenuButton", "Restore Initial Preset to default settings");
     }
