@@ -128,6 +128,23 @@ TEST_F(ToolbarTest, PasteStaysOffForClipboardTextThatIsNoKnownState)
     EXPECT_TRUE(findEntry(burgerMenu(), "Paste current state")->enabled) << "any root tag will do";
 }
 
+TEST_F(ToolbarTest, APasteThatCannotBeAppliedSaysWhyAndKeepsTheState)
+{
+    openToolbar();
+    setParameter("master_out_trim", 0.3f);
+    core->setSetupDirty(false, true);
+    for (const char* text : {R"(<anything><effect id="TK_QOR_PLIX"/></anything>)",
+                             R"(<setup version="99"><effect id="TK_QOR_PLIX"/></setup>)"})
+    {
+        dialogs.questions.clear();
+        dialogs.clipboard = text;
+        choose("burger menu", "Paste current state");
+        ASSERT_EQ(questionTitles(), juce::StringArray("Paste error")) << text;
+        EXPECT_TRUE(lastQuestion().message.startsWith("The state on the clipboard could not be applied: "));
+        EXPECT_NEAR(parameter("master_out_trim"), 0.3f, 1e-4f);
+    }
+}
+
 TEST_F(ToolbarTest, TheToolbarMayGoWhileItsMenuOrChooserIsOpen)
 {
     openToolbar();
