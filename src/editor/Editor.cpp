@@ -104,6 +104,9 @@ void Editor::startupFinished()
     args.productCode = productCode;
     args.versionCheckFile = qx::PluginResources::getInstance()->getUserDataFolder().getChildFile("versioncheck.xml");
     args.parent = this;
+    // The resources' launcher stops the check, cancelling its request, when the last core goes.
+    if (auto* resources = dynamic_cast<QorsResources*>(qx::PluginResources::getInstance()))
+        args.launcher = &resources->getThreadLauncher();
     qx::NewVersionAvailableComponent::enterModalWindowIfNeeded(args);
 }
 

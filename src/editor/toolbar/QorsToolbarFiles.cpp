@@ -9,13 +9,13 @@
 #include "core/util/FileNames.h"
 #include "core/util/ForeignXml.h"
 #include "core/util/UserDialogs.h"
+#include "product/Resources.h"
 
 #include "ProductInfo.h"
 
 namespace
 {
 
-constexpr int importExportDirectory = 0x2000002;
 constexpr int presetState = static_cast<int>(qx::StateMode::preset);
 const juce::String presetExtension{"tpr"};
 
@@ -57,7 +57,7 @@ juce::File QorsToolbar::getImportExportFolder() const
     auto* preferences = resources != nullptr ? resources->getPreferences() : nullptr;
     if (preferences != nullptr)
     {
-        const auto path = preferences->get(importExportDirectory).toString();
+        const auto path = preferences->get(QorsResources::importExportDirectoryId).toString();
         if (juce::File::isAbsolutePath(path) && juce::File(path).isDirectory())
             return juce::File(path);
     }
@@ -70,7 +70,7 @@ void QorsToolbar::rememberImportExportFolder(const juce::File& folder)
 {
     if (auto* resources = qx::PluginResources::getInstance())
         if (auto* preferences = resources->getPreferences())
-            preferences->set(importExportDirectory, folder.getFullPathName(), true, true);
+            preferences->set(QorsResources::importExportDirectoryId, folder.getFullPathName(), true, true);
 }
 
 //==============================================================================

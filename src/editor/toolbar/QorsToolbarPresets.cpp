@@ -13,7 +13,6 @@
 namespace
 {
 
-constexpr int confirmOverwritingPreset = 0x1000000;
 constexpr int maxPresetNameLength = 63;
 
 juce::String quoted(const juce::String& text)
@@ -314,7 +313,8 @@ bool QorsToolbar::savePresetAs()
         if (existing < count)
         {
             auto* preferences = qx::PluginResources::getInstance()->getPreferences();
-            if (preferences != nullptr && static_cast<bool>(preferences->get(confirmOverwritingPreset)) &&
+            if (preferences != nullptr &&
+                static_cast<bool>(preferences->get(qx::PreferencesSet::confirmOverwritingPreset)) &&
                 !askYesNo("Overwriting preset",
                           "You are overwriting " + quoted(name) + ", its previous content will be lost. Continue?",
                           "Yes", "No"))
