@@ -149,10 +149,9 @@ QorsToolbar::QorsToolbar(QorsEditor& owner)
 
 QorsToolbar::~QorsToolbar()
 {
+    // The members then go in reverse order: each carer before its widget, each button before its look.
     if (userPresets != nullptr)
         userPresets->removeListener(this);
-    // The buttons go before their looks; the carers before the buttons, as the members' order has it.
-    menuButton.setLookAndFeel(nullptr);
 }
 
 void QorsToolbar::paint(juce::Graphics& g)
