@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 // The space plays its built-in response after the dry share, in stereo and at any rate; the limiter holds a
@@ -76,6 +77,122 @@ TEST(VocalSpace, AnImpulseGivesTheDryShareThenTheResponse)
     for (size_t i = 1; i < 32; ++i)
         EXPECT_EQ(out[i], 0.0f) << i;
     EXPECT_LT(std::sqrt(error / energy), 1e-3);
+}
+
+// The share of the reference in x from sample from on, by projection.
+double shareOf(const std::vector<float>& x, size_t from, const std::vector<float>& reference)
+{
+    double dot = 0.0, norm = 0.0;
+    for (size_t i = 0; i < reference.size() && from + i < x.size(); ++i)
+    {
+        dot += static_cast<double>(x[from + i]) * reference[i];
+        norm += static_cast<double>(reference[i]) * reference[i];
+    }
+    return dot / norm;
+}
+
+// The response through the flat tone control (a -0.1 dB low shelf), in whole blocks, as the space plays it.
+std::vector<float> throughFlatTone(std::vector<float> x)
+{
+    BiquadSection tone;
+    tone.sampleRate = 44100.0f;
+    tone.setDoubleShelf(500.0f, std::pow(10.0f, -0.1f / 20.0f), 2000.0f, 1.0f);
+    x.resize((x.size() + 31) / 32 * 32, 0.0f);
+    for (size_t i = 0; i < x.size(); i += 32)
+        tone.processInPlace(x.data() + i);
+    return x;
+}
+
+TEST(VocalSpace, AmountWidthAndLevelSetTheDryAndReverbShares)
+{
+    struct Case
+    {
+        float amount, wide, levelDb;
+    };
+    const Case cases[] = {{3, 0, 0}, {10, 0, 0}, {10, -10, 0}, {10, 10, 0}, {8, 5, -6}, {0, 0, -3}};
+    const Response response = builtInResponse(0);
+    const std::vector<float> left = throughFlatTone(response.left);
+    const std::vector<float> right = throughFlatTone(response.right);
+    for (const Case& c : cases)
+    {
+        // Dry, same-side and opposite-side shares from the mixing rule.
+        const double a = c.amount / 10.0, w = c.wide / 10.0 + 1.0, level = std::pow(10.0, c.levelDb / 20.0);
+        const double dry = level * (a > 0.6 ? 1.6 - a : 1.0);
+        const double same = 0.11 * (w + 1.0) * a * level;
+        const double cross = 0.11 * (1.0 - w) * a * level;
+        for (size_t side = 0; side < 2; ++side)
+        {
+            SCOPED_TRACE(testing::Message() << "amount " << c.amount << ", wide " << c.wide << ", level " << c.levelDb
+                                            << " dB, impulse on channel " << side);
+            Vocal chain;
+            chain.prepare(2, 2, 44100.0f);
+            soloOnly(chain, Vocal::spaceModule);
+            set(chain, Vocal::spaceAmount, c.amount);
+            set(chain, Vocal::spaceWide, c.wide);
+            set(chain, Vocal::spaceLevel, c.levelDb);
+            Channels in(2, std::vector<float>(16384, 0.0f));
+            in[side] = impulse(16384.0 / 44100.0, 44100.0);
+            const Channels out = runChain(chain, in, 2);
+
+            const std::vector<float>& played = side == 0 ? left : right;
+            const size_t other = 1 - side;
+            EXPECT_NEAR(out[side][0], dry, 1e-6);
+            EXPECT_EQ(out[other][0], 0.0f);
+            EXPECT_NEAR(shareOf(out[side], 32, played), same, 1e-4);
+            EXPECT_NEAR(shareOf(out[other], 32, played), cross, 1e-4);
+        }
+    }
+}
+
+// The tone control's two first-order shelves (500 Hz and 2 kHz) as the bilinear transform at 2 fs gives them.
+double toneShelvesDb(double lowDb, double highDb, double hz, double fs)
+{
+    const std::complex<double> s(0.0, 2.0 * fs * std::tan(std::numbers::pi * hz / fs));
+    const double w1 = 2.0 * std::numbers::pi * 500.0, w2 = 2.0 * std::numbers::pi * 2000.0;
+    const double low = std::pow(10.0, lowDb / 20.0), high = std::pow(10.0, highDb / 20.0);
+    const std::complex<double> lowShelf = low >= 1.0 ? (s + w1 * low) / (s + w1) : (s + w1) / (s + w1 / low);
+    const std::complex<double> highShelf = high >= 1.0 ? (high * s + w2) / (s + w2) : high * (s + w2) / (s + high * w2);
+    return gainToDb(std::abs(lowShelf * highShelf));
+}
+
+std::complex<double> spectrumAt(std::span<const float> x, double hz, double fs)
+{
+    std::complex<double> sum;
+    for (size_t i = 0; i < x.size(); ++i)
+        sum += static_cast<double>(x[i]) * std::polar(1.0, -2.0 * std::numbers::pi * hz * static_cast<double>(i) / fs);
+    return sum;
+}
+
+TEST(VocalSpace, TheToneTiltsTheReverbBetweenItsShelves)
+{
+    constexpr double fs = 44100.0;
+    // "Space Tone" and the shelf gains its law gives: flat with a lift of the highs in the middle third, then
+    // both ends moving apart.
+    struct Case
+    {
+        float tone;
+        double lowDb, highDb;
+    };
+    const Case cases[] = {
+        {-10, 6.0, -6.0}, {-5, 1.384615, -3.692308}, {0, -0.1, 0.0}, {2, -0.1, 1.714286}, {10, -3.0, 10.0},
+    };
+    const Response response = builtInResponse(0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "tone " << c.tone);
+        Vocal chain;
+        soloOnly(chain, Vocal::spaceModule);
+        set(chain, Vocal::spaceTone, c.tone);
+        const std::vector<float> out = runChain(chain, {impulse(16384.0 / fs, fs)}, 1)[0];
+        // The reverb alone, from the end of the pre-delay, against the response it plays (at 0.066 of it).
+        const std::span<const float> wet = std::span<const float>(out).subspan(32);
+        for (double hz : {40.0, 1000.0, 12000.0})
+        {
+            const double measuredDb =
+                gainToDb(std::abs(spectrumAt(wet, hz, fs) / spectrumAt(response.left, hz, fs)) / 0.066);
+            EXPECT_NEAR(measuredDb, toneShelvesDb(c.lowDb, c.highDb, hz, fs), 0.02) << hz << " Hz";
+        }
+    }
 }
 
 TEST(VocalSpace, AStereoHostAtAnotherRateHearsBothSidesForAsLong)
