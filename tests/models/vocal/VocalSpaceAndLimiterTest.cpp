@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <initializer_list>
 #include <numbers>
 
 // The space plays its built-in response after the dry share, in stereo and at any rate; the limiter holds a
@@ -236,6 +237,27 @@ TEST(VocalSpace, TheLengthFactorShortensOnlyTheLongResponses)
     // Response 19 lasts 6 s: 10 % keeps 5 % of it, 200 % all of it.
     EXPECT_LT(tailSeconds(19, 10.0f), 0.3);
     EXPECT_GT(tailSeconds(19, 200.0f), 2.0);
+}
+
+TEST(VocalDelay, EveryVoicingWritesEveryRowItSets)
+{
+    // A voicing chosen after another sounds as if it had been chosen alone.
+    auto echoes = [](std::initializer_list<float> voicings)
+    {
+        Vocal chain;
+        soloOnly(chain, Vocal::delayModule);
+        for (float v : voicings)
+            set(chain, Vocal::delayModel, v);
+        set(chain, Vocal::delayAmount, 8.0f);
+        return runChain(chain, {noise(2 * 44100, 0.3)}, 1)[0];
+    };
+    for (float last : {0.0f, 3.0f, 6.0f})
+        for (float first : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f})
+        {
+            if (first == last)
+                continue;
+            EXPECT_EQ(echoes({first, last}), echoes({last})) << "voicing " << first << " then " << last;
+        }
 }
 
 TEST(VocalLimiter, AFullScaleToneSettlesToItsSteadyPeakAndNeverPassesTheClipper)
