@@ -260,6 +260,82 @@ TEST(VocalDelay, EveryVoicingWritesEveryRowItSets)
         }
 }
 
+TEST(VocalLimiter, BelowItsThresholdTheLimiterIsAGainAndOffItIsNothing)
+{
+    // Quiet enough that the detector never charges: the input gain times the output gain, 10^(-T/20), and no
+    // clipping. A loud tone through the limiter powered off passes as it is, the clipper included.
+    struct Case
+    {
+        float thresholdDb;
+        double amplitude;
+        bool powered;
+        double expectedPeak;
+    };
+    const Case cases[] = {
+        {0, 0.5, true, 0.5},
+        {-12, 0.1, true, 0.1 * 3.981072},
+        {-27, 0.02, true, 0.02 * 22.387211},
+        {-27, 0.99, false, 0.99},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.thresholdDb << " dB, amplitude " << c.amplitude);
+        Vocal chain;
+        for (int m = 0; m < Vocal::limiterModule; ++m)
+            set(chain, powerRow(static_cast<Vocal::Module>(m)), 0.0f);
+        set(chain, Vocal::limiterPower, c.powered ? 1.0f : 0.0f);
+        set(chain, Vocal::limiterThreshold, c.thresholdDb);
+        const std::vector<float> in = sine(1000.0, 44100.0, 8192, c.amplitude);
+        const std::vector<float> out = runChain(chain, {in}, 1)[0];
+        EXPECT_NEAR(peak(out), c.expectedPeak, 1e-5);
+        EXPECT_NEAR(chain.getMeter(Vocal::limiterGainMeter), 0.1, 1e-6) << "no gain reduction";
+    }
+}
+
+TEST(VocalMaster, EachSideHasItsGainAndTheMonoSumHalvesBoth)
+{
+    struct Case
+    {
+        const char* what;
+        float mode;
+        float leftDb, rightDb;
+        bool sameInputs;
+    };
+    const Case cases[] = {
+        {"stereo", 1, -6, 3, false},
+        {"mono", 0, -6, 3, false},
+        {"mono, the same on both sides", 0, -6, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Vocal chain;
+        chain.prepare(2, 2, 44100.0f);
+        for (int m = 0; m < Vocal::moduleCount; ++m)
+            set(chain, powerRow(static_cast<Vocal::Module>(m)), 0.0f);
+        set(chain, Vocal::masterStereoMode, c.mode);
+        set(chain, Vocal::masterLeft, c.leftDb);
+        set(chain, Vocal::masterRight, c.rightDb);
+        const Channels in = {noise(4096, 0.5, 7), c.sameInputs ? noise(4096, 0.5, 7) : noise(4096, 0.5, 8)};
+        const Channels out = runChain(chain, in, 2);
+        const double left = std::pow(10.0, c.leftDb / 20.0), right = std::pow(10.0, c.rightDb / 20.0);
+        for (size_t i = 0; i < in[0].size(); ++i)
+        {
+            const double l = in[0][i], r = in[1][i];
+            const double expectedLeft = c.mode < 0.5f ? 0.5 * (l + r) * left : l * left;
+            const double expectedRight = c.mode < 0.5f ? 0.5 * (l + r) * right : r * right;
+            ASSERT_NEAR(out[0][i], expectedLeft, 1e-6) << i;
+            ASSERT_NEAR(out[1][i], expectedRight, 1e-6) << i;
+        }
+    }
+
+    // The bottom of a master control is off.
+    Vocal chain;
+    chain.setParameterNormalised(Vocal::masterLeft, false, 0.0f);
+    EXPECT_EQ(peak(runChain(chain, {noise(4096, 0.5)}, 1)[0]), 0.0);
+    EXPECT_EQ(chain.getMeter(Vocal::masterLeftMeter), -10000.0f);
+}
+
 TEST(VocalLimiter, AFullScaleToneSettlesToItsSteadyPeakAndNeverPassesTheClipper)
 {
     constexpr double rate = 44100.0;
