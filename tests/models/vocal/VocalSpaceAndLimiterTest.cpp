@@ -50,36 +50,6 @@ double energyTime(const std::vector<float>& x, size_t from, double share, double
     return static_cast<double>(x.size() - from) / sampleRate;
 }
 
-TEST(VocalSpace, AnImpulseGivesTheDryShareThenTheResponse)
-{
-    Vocal chain;
-    soloOnly(chain, Vocal::spaceModule);
-    const std::vector<float> out = runChain(chain, {impulse(0.5, 44100.0)}, 1)[0];
-
-    // Amount 0.3, width 1: dry 1 and the reverb at 0.11 · 2 · 0.3, 32 samples late, through the flat tone (a
-    // -0.1 dB low shelf at 500 Hz and the highs as they are).
-    Response expected = builtInResponse(0);
-    BiquadSection tone;
-    tone.sampleRate = 44100.0f;
-    tone.setDoubleShelf(500.0f, std::pow(10.0f, -0.1f / 20.0f), 2000.0f, 1.0f);
-    expected.left.resize((expected.left.size() + 31) / 32 * 32, 0.0f);
-    for (size_t i = 0; i < expected.left.size(); i += 32)
-        tone.processInPlace(expected.left.data() + i);
-
-    EXPECT_FLOAT_EQ(out[0], 1.0f);
-    double error = 0.0, energy = 0.0;
-    for (size_t i = 0; i < expected.left.size(); ++i)
-    {
-        const double want = 0.066 * expected.left[i];
-        const double got = out[32 + i];
-        error += (got - want) * (got - want);
-        energy += want * want;
-    }
-    for (size_t i = 1; i < 32; ++i)
-        EXPECT_EQ(out[i], 0.0f) << i;
-    EXPECT_LT(std::sqrt(error / energy), 1e-3);
-}
-
 // The share of the reference in x from sample from on, by projection.
 double shareOf(const std::vector<float>& x, size_t from, const std::vector<float>& reference)
 {
@@ -102,6 +72,30 @@ std::vector<float> throughFlatTone(std::vector<float> x)
     for (size_t i = 0; i < x.size(); i += 32)
         tone.processInPlace(x.data() + i);
     return x;
+}
+
+TEST(VocalSpace, AnImpulseGivesTheDryShareThenTheResponse)
+{
+    Vocal chain;
+    soloOnly(chain, Vocal::spaceModule);
+    const std::vector<float> out = runChain(chain, {impulse(0.5, 44100.0)}, 1)[0];
+
+    // Amount 0.3, width 1: dry 1 and the reverb at 0.11 · 2 · 0.3, 32 samples late, through the flat tone (a
+    // -0.1 dB low shelf at 500 Hz and the highs as they are).
+    const std::vector<float> expected = throughFlatTone(builtInResponse(0).left);
+
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    double error = 0.0, energy = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const double want = 0.066 * expected[i];
+        const double got = out[32 + i];
+        error += (got - want) * (got - want);
+        energy += want * want;
+    }
+    for (size_t i = 1; i < 32; ++i)
+        EXPECT_EQ(out[i], 0.0f) << i;
+    EXPECT_LT(std::sqrt(error / energy), 1e-3);
 }
 
 TEST(VocalSpace, AmountWidthAndLevelSetTheDryAndReverbShares)
