@@ -233,6 +233,43 @@ TEST(VocalSpace, TheLengthFactorShortensOnlyTheLongResponses)
     EXPECT_GT(tailSeconds(19, 200.0f), 2.0);
 }
 
+TEST(VocalSpace, ALongResponseIsCutToItsLengthFactorAndFadedOut)
+{
+    // Response 15, 176401 samples. With a = factor/2 it keeps int(a · length) samples, of which those from
+    // int(a²/2 · length) on fade as ((count - i)/(count - start))^p, p = min(2, 0.5 + 3(1 - a)).
+    struct Case
+    {
+        float percent;
+        int count, fadeStart;
+        double power;
+    };
+    const Case cases[] = {{50, 44100, 5512, 2.0}, {130, 114660, 37264, 1.55}, {200, 176401, 88200, 0.5}};
+    const std::vector<float> response = builtInResponse(15).left;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.percent << " %");
+        Vocal chain;
+        soloOnly(chain, Vocal::spaceModule);
+        set(chain, Vocal::spaceModel, 15.0f);
+        set(chain, Vocal::reverbTimeMult, c.percent);
+        const std::vector<float> out = runChain(chain, {impulse(4.2, 44100.0)}, 1)[0];
+
+        std::vector<float> cut(response.begin(), response.begin() + c.count);
+        for (int i = c.fadeStart; i < c.count; ++i)
+            cut[static_cast<size_t>(i)] *= static_cast<float>(
+                std::pow(static_cast<double>(c.count - i) / static_cast<double>(c.count - c.fadeStart), c.power));
+        const std::vector<float> expected = throughFlatTone(cut);
+        double error = 0.0, energy = 0.0;
+        for (size_t i = 0; i + 32 < out.size(); ++i)
+        {
+            const double want = i < expected.size() ? 0.066 * expected[i] : 0.0;
+            error += (out[32 + i] - want) * (out[32 + i] - want);
+            energy += want * want;
+        }
+        EXPECT_LT(std::sqrt(error / energy), 1e-4);
+    }
+}
+
 TEST(VocalDelay, EveryVoicingWritesEveryRowItSets)
 {
     // A voicing chosen after another sounds as if it had been chosen alone.
