@@ -98,6 +98,23 @@ TEST(VocalSpace, AnImpulseGivesTheDryShareThenTheResponse)
     EXPECT_LT(std::sqrt(error / energy), 1e-3);
 }
 
+TEST(VocalSpace, TheDepthDelaysTheReverbByAtLeastABlock)
+{
+    const std::vector<float> expected = throughFlatTone(builtInResponse(0).left);
+    // int(depth · rate) samples, never under 32.
+    for (const auto& [depth, samples] : {std::pair{0.0f, 32}, {0.0005f, 32}, {0.01f, 441}, {0.03f, 1323}})
+    {
+        SCOPED_TRACE(testing::Message() << depth << " s");
+        Vocal chain;
+        soloOnly(chain, Vocal::spaceModule);
+        set(chain, Vocal::spaceDepth, depth);
+        const std::vector<float> out = runChain(chain, {impulse(0.5, 44100.0)}, 1)[0];
+        EXPECT_NEAR(shareOf(out, static_cast<size_t>(samples), expected), 0.066, 1e-4);
+        for (size_t i = 1; i < static_cast<size_t>(samples); ++i)
+            ASSERT_EQ(out[i], 0.0f) << i;
+    }
+}
+
 TEST(VocalSpace, AmountWidthAndLevelSetTheDryAndReverbShares)
 {
     struct Case
