@@ -32,3 +32,11 @@ start_display() {
     pids+=($!)
     sleep 0.5
 }
+
+# A JACK server on the dummy driver, which the program's saved device set-up can name.
+start_jack() {
+    export JACK_DEFAULT_SERVER="qor-desk-$$" JACK_NO_AUDIO_RESERVATION=1
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 >"$root/jackd.log" 2>&1 &
+    pids+=($!)
+    jack_wait -w -t 10 >/dev/null 2>&1 || fail "jackd did not start"
+}
