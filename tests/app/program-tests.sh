@@ -23,45 +23,13 @@ user_folder() {
     echo "$1/.local/share/$product_path"
 }
 
-# Starts the program for a home and waits for its window; the pid is in $app.
-start_program() {
-    local home=$1
-    shift
-    env -u XDG_DATA_HOME HOME="$home" "$@" "${launch[@]:-$program}" >"$root/program.log" 2>&1 &
-    app=$!
-    pids+=($app)
-    for _ in $(seq 1 100); do
-        if xdotool search --name "^Qor PLIX$" >/dev/null 2>&1; then
-            return 0
-        fi
-        kill -0 "$app" 2>/dev/null || fail "the program ended before showing its window: $(cat "$root/program.log")"
-        sleep 0.1
-    done
-    fail "no window within 10 s"
-}
-
-# Asks the program to quit as a logout (SIGTERM, SIGHUP) or Ctrl-C would, and expects a clean exit.
-stop_program() {
-    local signal=${1:-TERM}
-    kill -"$signal" "$app"
-    local status=0
-    wait "$app" || status=$?
-    [[ $status -eq 0 ]] || fail "exit status $status after SIG$signal"
-    for _ in $(seq 1 50); do
-        xdotool search --name "^Qor PLIX$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-}
-
 saved_state() {
     "$tool" decode-state "$(user_folder "$1")/standalone.xml"
 }
 
 # A processor state with a changed parameter, a preset name and the modified flag, as "filterState" keeps it.
 write_session() {
-    local home=$1 folder
-    folder=$(user_folder "$home")
-    mkdir -p "$folder"
+    local home=$1
     cat >"$root/state.xml" <<'XML'
 <setup version="2" setup_bpm="120" setup_dirty="1" source_bank_name="" source_preset_name="Loud Master"
        source_preset_id="">
@@ -73,19 +41,8 @@ write_session() {
   </effect>
 </setup>
 XML
-    local state
-    state=$("$tool" encode-state "$root/state.xml")
-    cat >"$folder/standalone.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  ${2:-}
-  <VALUE name="filterState" val="$state"/>
-</PROPERTIES>
-XML
+    write_settings "$home" "$root/state.xml" "${2:-}"
 }
-
-jack_device='<VALUE name="audioSetup"><DEVICESETUP deviceType="JACK" audioOutputDeviceName="system"
-    audioInputDeviceName="system" audioDeviceRate="44100" audioDeviceBufferSize="512"/></VALUE>'
 
 expect_session() {
     local state
