@@ -307,4 +307,59 @@ TEST(VocalVoicings, TheCurveOfVoicingFourShowsItsLowBellAndTheAudioAgrees)
     EXPECT_NEAR(levelDbAt(settledHalf(out), hz, rate) - gainToDb(0.1), expectedDb, 0.05);
 }
 
+// The own tape saturator below its knee is its filters alone: the drive, two shelves around a 35 Hz high-pass.
+// Each is the bilinear image of its analogue prototype, so |H| at hz is the prototype's at the warped frequency.
+TEST(VocalVoicings, TheOwnTapeSaturatorsShapeAQuietToneWithTheirShelves)
+{
+    using Complex = std::complex<double>;
+    const auto twoPi = 2.0 * std::numbers::pi;
+    auto highPass = [twoPi](Complex s, double hz) { return s / (s + twoPi * hz); };
+    // Second-order shelf of gainDb below hz, with the boost and cut forms of the shelving design.
+    auto lowShelf = [twoPi](Complex s, double gainDb, double hz, double q)
+    {
+        const double a = std::pow(10.0, gainDb / 40.0), w = twoPi * hz;
+        if (a > 1.0)
+            return (s * s + (a * w / q) * s + a * a * w * w) / (s * s + (w / q) * s + w * w);
+        return a * a * (s * s + (w / q) * s + w * w) / (a * a * s * s + (a * w / q) * s + w * w);
+    };
+    // First-order shelves with linear gains: the low one sets the gain at DC, the high one above hz.
+    auto lowShelf1 = [twoPi](Complex s, double hz, double gain)
+    {
+        const double w = twoPi * hz;
+        return gain > 1.0 ? (s + w * gain) / (s + w) : (gain * s + w * gain) / (gain * s + w);
+    };
+    auto highShelf1 = [twoPi](Complex s, double hz, double gain)
+    {
+        const double w = gain > 1.0 ? twoPi * hz : twoPi * hz * gain;
+        return (gain * s + w) / (s + w);
+    };
+    auto dbGain = [](double db) { return std::pow(10.0, db / 20.0); };
+
+    struct Case
+    {
+        int voicing;
+        float amount;
+    };
+    for (const auto& [voicing, amount] : {Case{9, 0.0f}, Case{9, 6.0f}, Case{8, 6.0f}})
+        for (double hz : {60.0, 200.0, 1000.0, 5000.0})
+        {
+            SCOPED_TRACE(testing::Message() << "voicing " << voicing << ", amount " << amount << ", " << hz << " Hz");
+            const Complex s(0.0, 2.0 * rate * std::tan(std::numbers::pi * hz / rate));
+            const double d = amount / 15.0;
+            const Complex expected = voicing == 9 ? dbGain(amount) * lowShelf(s, 3.0, 400.0, 1.42) * highPass(s, 35.0) *
+                                                        lowShelf(s, -4.0, 400.0, 1.42)
+                                                  : dbGain(8.0 * d + amount) * lowShelf1(s, 500.0, dbGain(-10.0 * d)) *
+                                                        highShelf1(s, 3000.0, dbGain(-6.0 * d)) * highPass(s, 35.0) *
+                                                        lowShelf1(s, 500.0, dbGain(5.0 * d)) *
+                                                        highShelf1(s, 7000.0, dbGain(-4.0 * d));
+
+            Vocal chain;
+            soloOnly(chain, Vocal::tapeModule);
+            set(chain, Vocal::tapeModel, static_cast<float>(voicing));
+            set(chain, Vocal::tapeAmount, amount);
+            const std::vector<float> out = runChain(chain, {sine(hz, rate, 4 * 44100, 0.02)}, 1)[0];
+            EXPECT_NEAR(levelDbAt(settledHalf(out), hz, rate) - gainToDb(0.02), gainToDb(std::abs(expected)), 0.01);
+        }
+}
+
 } // namespace
