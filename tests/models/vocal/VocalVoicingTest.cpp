@@ -509,4 +509,77 @@ TEST(VocalVoicings, TheEqualiserCurveFollowsEachVoicingsBandLaws)
     }
 }
 
+// The matched designs come close to their analogue prototypes at the true frequency, well below the top.
+TEST(VocalVoicings, TheMatchedBandsFollowTheirPrototypesBelowEightKilohertz)
+{
+    using prototype::Complex;
+    using prototype::twoPi;
+    auto highShelf = [](Complex s, double gainDb, double hz, double q1, double q2)
+    {
+        const double a = std::pow(10.0, gainDb / 40.0), w = twoPi * hz;
+        if (a > 1.0)
+            return (a * a * s * s + (a * w / q1) * s + w * w) / (s * s + (w / q2) * s + w * w);
+        return a * a * (s * s + (w / q2) * s + w * w) / (s * s + (a * w / q1) * s + a * a * w * w);
+    };
+    auto baseBandwidth = [](double hz)
+    { return hz < 350.0 ? 0.2 : (hz < 4800.0 ? 0.2 + 0.1 * (hz - 350.0) / 4450.0 : 6.25e-5 * hz); };
+    auto narrowing = [](double hz, double m) { return 9.4574 / std::pow(hz, 0.25) * (0.49 + 0.31 * m); };
+    struct Case
+    {
+        int voicing;
+        Vocal::Row gainRow, frequencyRow;
+        double g, hz;
+        // The matched band at the true frequency s; the other bands, if not identities, at the warped one.
+        std::function<Complex(Complex, Complex)> expected;
+    };
+    const Case cases[] = {
+        {0, Vocal::eqMidGain, Vocal::eqMidFreq, 1.0, 1000,
+         [&](Complex s, Complex) { return prototype::peak(s, 16.0, 1000, narrowing(1000, 1.0)); }},
+        {2, Vocal::eqMidGain, Vocal::eqMidFreq, 1.0, 300,
+         [](Complex s, Complex) { return prototype::peak(s, 14.0, 300, 0.46 + 0.26); }},
+        {3, Vocal::eqMidGain, Vocal::eqMidFreq, 1.0, 1000,
+         [&](Complex s, Complex) { return prototype::peak(s, 14.0, 1000, 3.0 * baseBandwidth(1000)); }},
+        {5, Vocal::eqMidGain, Vocal::eqMidFreq, -0.5, 1000,
+         [](Complex s, Complex warped)
+         {
+             // Voicing 5's low band at 0 dB still has its top shelf to 0.97.
+             return prototype::peak(s, -6.5, 1000, 0.21 + 0.92 * std::pow(0.5, 1.3)) *
+                    prototype::doubleShelf(warped, 1.1 * 100 * std::pow(10.0, 0.6), 1.0, 14000, 0.97);
+         }},
+        {0, Vocal::eqHighGain, Vocal::eqHighFreq, -0.5, 3000,
+         [&](Complex s, Complex) { return highShelf(s, -8.0, 1500, 0.5, 0.5); }},
+        {1, Vocal::eqHighGain, Vocal::eqHighFreq, 1.0, 1500,
+         [&](Complex s, Complex) { return prototype::peak(s, 16.0, 1500, narrowing(1500, 1.0)); }},
+        {2, Vocal::eqHighGain, Vocal::eqHighFreq, 1.0, 1500,
+         [](Complex s, Complex) { return prototype::peak(s, 14.0, 2.0 * 1500 * 0.6, 0.43); }},
+        {3, Vocal::eqHighGain, Vocal::eqHighFreq, 1.0, 3000,
+         [&](Complex s, Complex)
+         {
+             const double c = 8000.0 / 11000.0;
+             return highShelf(s, 16.0, 0.08 * 3000 * 2.18, c * 1.3, c * 0.45);
+         }},
+        {4, Vocal::eqHighGain, Vocal::eqHighFreq, -0.5, 1500,
+         [&](Complex s, Complex) { return prototype::peak(s, -6.5, 1500, 1.5 * std::min(0.75, baseBandwidth(1500))); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "voicing " << c.voicing << ", row " << c.gainRow << " at " << c.g);
+        Vocal chain;
+        set(chain, Vocal::eqModel, static_cast<float>(c.voicing));
+        set(chain, c.frequencyRow, static_cast<float>(c.hz));
+        set(chain, c.gainRow, static_cast<float>(15.0 * c.g));
+        float curve[325];
+        ASSERT_EQ(chain.getDisplayData(Vocal::equaliserCurve, curve, 325), 325);
+        for (int p = 0; p < 325; ++p)
+        {
+            const double hz = 22.0 * std::pow(20000.0 / 22.0, p / 325.0);
+            if (hz > 8000.0)
+                break;
+            const Complex s(0.0, twoPi * hz), warped(0.0, 2.0 * rate * std::tan(std::numbers::pi * hz / rate));
+            ASSERT_NEAR(curve[p], gainToDb(std::abs(c.expected(s, warped))), 0.25)
+                << "point " << p << ", " << hz << " Hz";
+        }
+    }
+}
+
 } // namespace
