@@ -67,4 +67,23 @@ TEST(VocalMicPre, ThePhaseGlidesThroughZeroToTheOtherPolarity)
     EXPECT_LT(blockGain(chain), 0.0f) << "the way back glides too";
 }
 
+TEST(VocalMicPre, EachVoicingHoldsTheDcGainOfItsShelves)
+{
+    // The low shelves set the gain at DC and the high shelves leave it; what the stage adds is high-passed. So a
+    // small constant settles at the product of the voicing's low-shelf gains.
+    const double dcGains[] = {1.0, 1.0715193, 0.96605086, 1.1481537, 1.678804 * 1.5848932};
+    for (int voicing = 0; voicing < 5; ++voicing)
+    {
+        SCOPED_TRACE(testing::Message() << "voicing " << voicing);
+        Vocal chain;
+        soloOnly(chain, Vocal::micPreModule);
+        set(chain, Vocal::micPreModel, static_cast<float>(voicing));
+        BlockBuffer in, out[1];
+        std::fill_n(in.data, blockSize, 0.01f);
+        for (int block = 0; block < 44100 / blockSize; ++block)
+            chain.process(out, &in, 0);
+        EXPECT_NEAR(out[0].data[blockSize - 1] / 0.01, dcGains[voicing], 1e-3 * dcGains[voicing]);
+    }
+}
+
 } // namespace
