@@ -288,4 +288,14 @@ TEST(VocalRouting, DisplayDataStaysInsideTheCallersRoom)
     EXPECT_NEAR(chain.getDisplayData(Vocal::pointToFrequency, point, 1), 20000, 1);
 }
 
+TEST(VocalRouting, TheReversedSensitivityRowRunsFromZeroDownToMinusFifteen)
+{
+    Vocal chain;
+    EXPECT_EQ(chain.setParameterNormalised(Vocal::compressorLfSens, true, 0.0f), 0.0f);
+    EXPECT_EQ(chain.setParameterNormalised(Vocal::compressorLfSens, true, 1.0f), -15.0f);
+    EXPECT_EQ(chain.setParameter(Vocal::compressorLfSens, true, -15.0f), 1.0f);
+    EXPECT_EQ(chain.setParameter(Vocal::compressorLfSens, true, -6.0f), 0.4f);
+    EXPECT_EQ(chain.setParameter(Vocal::compressorLfSens, true, -20.0f), 1.0f) << "clamped to the row";
+}
+
 } // namespace
