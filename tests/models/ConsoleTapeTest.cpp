@@ -1,10 +1,12 @@
 #include "models/console/ConsoleTape.h"
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/SharedNoise.h"
 #include "ModelHarness.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -38,10 +40,12 @@ struct Chain
     MixBusDSP channelStrip;
     TapeMachineSim tape;
     MixBusDSP busStrip;
+    MeterBallistics tapeOutput; // on the tape's output, as the chain's own meter
     float mixGain = 1.0f;
 
     Chain()
     {
+        tapeOutput.setMode(MeterBallistics::slow);
         setRow(busStrip, "Channel/Bus", 1);
         for (TEffect* part :
              {static_cast<TEffect*>(&channelStrip), static_cast<TEffect*>(&tape), static_cast<TEffect*>(&busStrip)})
@@ -55,6 +59,13 @@ struct Chain
     {
         auto y = runModel(channelStrip, {left, right});
         y = runModel(tape, y);
+        for (size_t start = 0; start < y[0].size(); start += blockSize)
+        {
+            BlockBuffer pair[2];
+            for (size_t ch = 0; ch < 2; ++ch)
+                std::copy_n(y[ch].begin() + static_cast<std::ptrdiff_t>(start), blockSize, pair[ch].data);
+            tapeOutput.processStereo(pair);
+        }
         for (auto& channel : y)
             for (float& s : channel)
                 s *= 1.02f * mixGain;
@@ -107,6 +118,7 @@ TEST(ConsoleTape, ChainIsItsThreePartsInSeries)
              setRow(c.tape, "Bias", 1.0f);
          }},
         {{{"Oversampling", 1.0f}}, [](Chain& c) { setRow(c.tape, "Oversampling", 1.0f); }},
+        {{{"Wow Flutter", 50.0f}}, [](Chain& c) { setRow(c.tape, "Wow/Flutter", 50.0f); }},
     };
     const int length = 32 * 400;
     const std::vector<float> left = qor::test::sine(220.0, rate, length, 0.8);
@@ -118,7 +130,10 @@ TEST(ConsoleTape, ChainIsItsThreePartsInSeries)
         for (const Setting& s : c.chain)
             setRow(*model, s.row, s.value);
         c.parts(chain);
+        // Both runs start the shared noise sequence afresh, so that both tapes' wow takes the same random steps.
+        sharedNoise::reseed();
         const auto out = runModel(*model, {left, right});
+        sharedNoise::reseed();
         const auto expected = chain.run(left, right);
         std::string settings;
         for (const Setting& s : c.chain)
@@ -126,6 +141,66 @@ TEST(ConsoleTape, ChainIsItsThreePartsInSeries)
         for (size_t ch = 0; ch < 2; ++ch)
             for (size_t i = 0; i < out[ch].size(); ++i)
                 ASSERT_NEAR(out[ch][i], expected[ch][i], 1e-6) << settings << "channel " << ch << ", sample " << i;
+    }
+}
+
+TEST(ConsoleTape, MeterRowsReachTheMetersOfEveryStage)
+{
+    // Quiet enough that no detector reaches its full scale, except where the full scale is the point: loud enough
+    // there that a full scale of 3 dB clamps every detector.
+    struct Case
+    {
+        Setting chain;
+        double amplitude;
+        void (*parts)(Chain&);
+    };
+    const Case cases[] = {
+        {{"Meter calibration", -24.0f},
+         0.05,
+         [](Chain& c)
+         {
+             c.tapeOutput.setCalibrationDb(-24.0f);
+             setRow(c.channelStrip, "Meter calibration", -24.0f);
+             setRow(c.tape, "Meter calibration", -24.0f);
+             setRow(c.busStrip, "Meter calibration", -24.0f);
+         }},
+        // The tape's own meters read 1.5 dB low, so its row adds that to the full scale; the chain's does not.
+        {{"Fondo scala meter", 3.0f},
+         0.9,
+         [](Chain& c)
+         {
+             c.tapeOutput.setFullScaleDb(3.0f);
+             setRow(c.channelStrip, "Fondo scala meter", 3.0f);
+             setRow(c.tape, "Fondo scala meter", 3.0f);
+             setRow(c.busStrip, "Fondo scala meter", 3.0f);
+         }},
+        {{"Meter Input VU/PPM", 1.0f}, 0.05, [](Chain& c) { setRow(c.channelStrip, "VU/PPM", 1.0f); }},
+        {{"Meter Output VU/PPM", 1.0f}, 0.05, [](Chain& c) { setRow(c.busStrip, "VU/PPM", 1.0f); }},
+        {{"Meter Tape VU/PPM", 1.0f},
+         0.05,
+         [](Chain& c)
+         {
+             setRow(c.tape, "VU/PPM", 1.0f);
+             c.tapeOutput.setMode(MeterBallistics::fast);
+         }},
+    };
+    const int length = 32 * 300;
+    const auto louder = [](TEffect& part) { return std::max(part.getMeter(0), part.getMeter(1)); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chain.row);
+        const std::vector<float> left = qor::test::sine(220.0, rate, length, c.amplitude);
+        const std::vector<float> right = qor::test::sine(1000.0, rate, length, c.amplitude * 0.7);
+        auto model = prepared();
+        Chain chain;
+        setRow(*model, c.chain.row, c.chain.value);
+        c.parts(chain);
+        runModel(*model, {left, right});
+        chain.run(left, right);
+        EXPECT_FLOAT_EQ(model->getMeter(ConsoleTape::inputMeter), louder(chain.channelStrip));
+        EXPECT_FLOAT_EQ(model->getMeter(ConsoleTape::tapeInputMeter), louder(chain.tape));
+        EXPECT_FLOAT_EQ(model->getMeter(ConsoleTape::tapeOutputMeter), 20.0f * std::log10(chain.tapeOutput.output));
+        EXPECT_FLOAT_EQ(model->getMeter(ConsoleTape::outputMeter), louder(chain.busStrip));
     }
 }
 

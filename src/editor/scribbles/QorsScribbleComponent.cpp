@@ -17,12 +17,6 @@ constexpr int resizerSize = 16;
 constexpr juce::Point<int> duplicateOffset{5, 5};
 const juce::String textEditorName = "scribbleText";
 
-// Ctrl-click is the menu click on every platform, so it neither drags nor opens the text.
-bool isPlainLeftButton(const juce::ModifierKeys& mods)
-{
-    return qx::isPlainLeftClick(mods) && !mods.isCtrlDown();
-}
-
 bool isMenuRelease(const juce::ModifierKeys& mods)
 {
     return mods.isRightButtonDown() || mods.isCtrlDown();
@@ -161,7 +155,7 @@ void QorsScribbleComponent::mouseDown(const juce::MouseEvent& e)
 
 void QorsScribbleComponent::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!isOwnEvent(e) || !isPlainLeftButton(e.mods))
+    if (!isOwnEvent(e) || !qx::isPlainLeftClick(e.mods))
         return;
     if (e.eventComponent == resizer.get())
         resizeBy(e.getOffsetFromDragStart());
@@ -177,7 +171,7 @@ void QorsScribbleComponent::mouseUp(const juce::MouseEvent& e)
 
 void QorsScribbleComponent::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (isPlainLeftButton(e.mods))
+    if (qx::isPlainLeftClick(e.mods))
         showTextDialog();
 }
 

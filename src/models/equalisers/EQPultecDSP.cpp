@@ -375,6 +375,7 @@ void EQPultecDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     {
         Channel& c = channelState[static_cast<size_t>(ch)];
         BlockBuffer& y = outputs[ch];
+        carryIntoBypass(c.oversampler, oversample, inputs[ch]);
         blockScale(y.data, inputs[ch].data, in * k);
         if (programIn)
         {

@@ -273,6 +273,7 @@ void NeumannW495b::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
             passDry(c.oversampler, oversample, y, inputs[ch]);
             continue;
         }
+        carryIntoBypass(c.oversampler, oversample, inputs[ch]);
         c.fixedShelf.process(y.data, inputs[ch].data);
         c.low.processInPlace(y.data);
         c.mid.processInPlace(y.data);

@@ -487,6 +487,13 @@ void Neve1084::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
             passDry(c.output.oversampler, oversample, y, y);
             continue;
         }
+        if (oversample)
+        {
+            // The bypass runs the input through both stages' dry delays: the output stage's starts with what the
+            // input stage's would have passed on, the raw input one delay earlier.
+            c.input.oversampler.carryDry(&inputs[ch]);
+            c.output.oversampler.carryDry(&inputs[ch], c.input.oversampler.latency());
+        }
         blockScale(y.data, inputs[ch].data, gainIn);
         if (cueSelector != 0 && eqOn)
         {

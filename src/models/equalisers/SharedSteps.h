@@ -22,6 +22,14 @@ inline void passDry(Oversampler& oversampler, bool oversampling, BlockBuffer& ou
         out = in;
 }
 
+// An active block's input, remembered while the oversampled path runs, so that a bypass that follows carries on
+// from it.
+inline void carryIntoBypass(Oversampler& oversampler, bool oversampling, const BlockBuffer& in)
+{
+    if (oversampling)
+        oversampler.carryDry(&in);
+}
+
 // The second harmonic's source: each sample squared.
 inline void squareInPlace(float* samples, int count)
 {

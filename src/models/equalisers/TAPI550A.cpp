@@ -337,6 +337,7 @@ void TAPI550A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
             passDry(c.oversampler, oversample, y, inputs[ch]);
             continue;
         }
+        carryIntoBypass(c.oversampler, oversample, inputs[ch]);
         blockScale(y.data, inputs[ch].data, gainIn);
         if (cued >= 0)
         {

@@ -1,7 +1,6 @@
 #include "models/vocal/DeBoxStage.h"
 
 #include "dsp/block/BlockOps.h"
-#include "models/vocal/DetectorTiming.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,22 +13,19 @@ DeBoxStage::DeBoxStage()
 void DeBoxStage::prepare(int channelCount, float rate)
 {
     channels = channelCount;
-    sampleRate = rate;
-    detectorBand.sampleRate = rate;
+    detector.prepare(rate);
     for (BiquadSection& section : band)
         section.sampleRate = rate;
     designBands();
-    updateCoefficients();
+    detector.setTimes(attackTime, releaseTime);
     listenStep = 32.0f / (0.1f * rate);
 }
 
 void DeBoxStage::reset()
 {
-    detectorBand.clear();
+    detector.reset();
     for (BiquadSection& section : band)
         section.clear();
-    envelope = 0.0f;
-    gain = 1.0f;
 }
 
 void DeBoxStage::setThreshold(float linear)
@@ -49,43 +45,30 @@ void DeBoxStage::setTiming(float ratio, float attackSeconds, float releaseSecond
     attackTime = attackSeconds;
     releaseTime = releaseSeconds;
     bandDivisor = divisor;
-    updateCoefficients();
+    detector.setTimes(attackTime, releaseTime);
     designBands();
 }
 
 void DeBoxStage::designBands()
 {
-    detectorBand.setBandPass(frequency, 1.0f);
+    detector.band.setBandPass(frequency, 1.0f);
     band[0].setBandPass(frequency, 1.0f / bandDivisor);
     band[1].copyCoefficientsFrom(band[0]);
-}
-
-void DeBoxStage::updateCoefficients()
-{
-    attackCoefficient = reachCoefficient(1.05f * attackTime, sampleRate);
-    releaseCoefficient = reachCoefficient(releaseTime, sampleRate);
 }
 
 void DeBoxStage::process(BlockBuffer* outputs, const BlockBuffer* inputs)
 {
     BlockBuffer listen;
-    if (channels == 1)
-        blockScale(listen.data, inputs[0].data, 2.0f);
-    else
-        blockAdd(listen.data, inputs[0].data, inputs[1].data);
-    detectorBand.processInPlace(listen.data);
+    detector.listen(listen, inputs, channels);
 
     // The cut below unity: 0 at rest, negative while the band is above the threshold.
     BlockBuffer cut;
     for (int i = 0; i < blockSize; ++i)
     {
-        const float level = std::fabs(listen.data[i]);
-        envelope += (level - envelope) * (level > envelope ? attackCoefficient : releaseCoefficient);
-        const float target = envelope > threshold ? std::pow(envelope / threshold, exponent) : 1.0f;
-        gain += (target - gain) * (gain > target ? attackCoefficient : releaseCoefficient);
-        cut.data[i] = gain - 1.0f;
+        const float envelope = detector.follow(std::fabs(listen.data[i]));
+        cut.data[i] = detector.glide(envelope > threshold ? std::pow(envelope / threshold, exponent) : 1.0f) - 1.0f;
     }
-    meter.gain = gain;
+    meter.gain = detector.gain;
 
     for (int c = 0; c < channels; ++c)
     {

@@ -2,6 +2,7 @@
 
 #include "dsp/block/BlockBuffer.h"
 #include "dsp/filters/BiquadSection.h"
+#include "models/vocal/BandDetector.h"
 #include "models/vocal/EasedReading.h"
 
 #include <array>
@@ -29,16 +30,10 @@ public:
 
 private:
     void designBands();
-    void updateCoefficients();
 
     int channels = 1;
-    float sampleRate = 44100.0f;
-    BiquadSection detectorBand;
+    BandDetector detector;
     std::array<BiquadSection, 2> band;
-    float attackCoefficient = 0.0f;
-    float releaseCoefficient = 0.0f;
-    float envelope = 0.0f;
-    float gain = 1.0f;
     float threshold = 1.0f;
     float exponent = 1.0f / 3.4f - 1.0f;
     float frequency = 500.0f;

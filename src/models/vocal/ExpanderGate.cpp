@@ -2,7 +2,6 @@
 
 #include "dsp/block/BlockOps.h"
 #include "dsp/block/SharedNoise.h"
-#include "models/vocal/DetectorTiming.h"
 
 #include <cmath>
 
@@ -23,18 +22,14 @@ ExpanderGate::ExpanderGate()
 void ExpanderGate::prepare(int channelCount, float rate)
 {
     channels = channelCount;
-    sampleRate = rate;
-    detectorBand.sampleRate = rate;
-    detectorBand.setBandPass(500.0f, 1.0f);
-    attackCoefficient = reachCoefficient(1.05f * attackSeconds, rate);
-    releaseCoefficient = reachCoefficient(releaseSeconds, rate);
+    detector.prepare(rate);
+    detector.band.setBandPass(500.0f, 1.0f);
+    detector.setTimes(attackSeconds, releaseSeconds);
 }
 
 void ExpanderGate::reset()
 {
-    detectorBand.clear();
-    envelope = 0.0f;
-    gain = 1.0f;
+    detector.reset();
 }
 
 void ExpanderGate::setThresholdDb(float db)
@@ -45,23 +40,13 @@ void ExpanderGate::setThresholdDb(float db)
 
 void ExpanderGate::process(BlockBuffer* outputs, const BlockBuffer* inputs)
 {
-    BlockBuffer detector;
-    if (channels == 1)
-        blockScale(detector.data, inputs[0].data, 2.0f);
-    else
-        blockAdd(detector.data, inputs[0].data, inputs[1].data);
-    detectorBand.processInPlace(detector.data);
-    blockAbsInPlace(detector.data);
-
     BlockBuffer gains;
-    for (int i = 0; i < blockSize; ++i)
+    detector.listen(gains, inputs, channels);
+    for (float& sample : gains.data)
     {
-        const float level = detector.data[i];
-        envelope += (level - envelope) * (level > envelope ? attackCoefficient : releaseCoefficient);
-        const float target = envelope < threshold ? std::pow(envelope / threshold, exponent) : 1.0f;
+        const float envelope = detector.follow(std::fabs(sample));
         // Falls with the 2 ms coefficient, recovers with the 300 ms one.
-        gain += (target - gain) * (gain > target ? attackCoefficient : releaseCoefficient);
-        gains.data[i] = gain;
+        sample = detector.glide(envelope < threshold ? std::pow(envelope / threshold, exponent) : 1.0f);
     }
 
     for (int c = 0; c < channels; ++c)

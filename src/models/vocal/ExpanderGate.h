@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/block/BlockBuffer.h"
-#include "dsp/filters/BiquadSection.h"
+#include "models/vocal/BandDetector.h"
 
 // A downward expander ahead of the compressor: below the threshold the gain falls with the cube of the level's
 // shortfall, so that room noise between phrases is kept down. It listens to the voice band around 500 Hz.
@@ -21,12 +21,7 @@ public:
 
 private:
     int channels = 1;
-    float sampleRate = 44100.0f;
-    BiquadSection detectorBand;
-    float attackCoefficient = 0.0f;
-    float releaseCoefficient = 0.0f;
-    float envelope = 0.0f;
-    float gain = 1.0f;
+    BandDetector detector;
     float threshold = 1.0f;
     bool on = false;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -118,10 +120,12 @@ TEST(VocalRouting, OversamplingDelaysTheChainAndItsBypassAlike)
             set(chain, powerRow(static_cast<Vocal::Module>(m)), 0.0f);
         const std::vector<float> in = noise(8192, 0.5);
         const std::vector<float> processed = runChain(chain, {in}, 1)[0];
+        // The bypass carries on from the processed blocks: its first samples are the last ones that went in.
         chain.setActive(0);
         const std::vector<float> bypassed = runChain(chain, {in}, 1)[0];
-        for (size_t i = 4096; i < in.size(); ++i)
-            ASSERT_EQ(bypassed[i], in[i - static_cast<size_t>(latency)]) << i;
+        const auto delay = static_cast<size_t>(latency);
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_EQ(bypassed[i], i >= delay ? in[i - delay] : in[in.size() - delay + i]) << i;
 
         // The processed path lines up best with the input at the same delay.
         int bestLag = -1;
@@ -155,6 +159,37 @@ TEST(VocalRouting, AMonoVoiceBecomesStereoBeforeTheSpace)
         set(dry, powerRow(m), 0.0f);
     const Channels same = runChain(dry, {noise(16384, 0.3)}, 2);
     EXPECT_EQ(same[0], same[1]);
+}
+
+TEST(VocalRouting, TwoInputsIntoOneOutputKeepTheLeftAndWriteNoFurther)
+{
+    constexpr float untouched = 12345.0f;
+    for (bool modulesOn : {true, false})
+    {
+        SCOPED_TRACE(modulesOn ? "every module on" : "every module off");
+        Vocal chain;
+        chain.prepare(2, 1, static_cast<float>(rate));
+        for (int m = 0; m < Vocal::moduleCount && !modulesOn; ++m)
+            set(chain, powerRow(static_cast<Vocal::Module>(m)), 0.0f);
+        const Channels in = stereoNoise(4096);
+        BlockBuffer inputs[2], outputs[2];
+        for (size_t start = 0; start < in[0].size(); start += blockSize)
+        {
+            for (size_t c = 0; c < 2; ++c)
+                std::copy_n(in[c].begin() + static_cast<std::ptrdiff_t>(start), blockSize, inputs[c].data);
+            std::fill_n(outputs[1].data, blockSize, untouched);
+            chain.process(outputs, inputs, 0);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                ASSERT_EQ(outputs[1].data[i], untouched) << "past the only output, sample " << start + i;
+                ASSERT_TRUE(std::isfinite(outputs[0].data[i]));
+                if (!modulesOn)
+                {
+                    ASSERT_EQ(outputs[0].data[i], in[0][start + i]) << "the left input, sample " << start + i;
+                }
+            }
+        }
+    }
 }
 
 TEST(VocalRouting, TheMonoMasterGivesEachSideHalfTheSum)
@@ -251,6 +286,16 @@ TEST(VocalRouting, DisplayDataStaysInsideTheCallersRoom)
               static_cast<int>(325 * std::log(1000.0 / 22.0) / std::log(20000.0 / 22.0)));
     float point[] = {325.0f};
     EXPECT_NEAR(chain.getDisplayData(Vocal::pointToFrequency, point, 1), 20000, 1);
+}
+
+TEST(VocalRouting, TheReversedSensitivityRowRunsFromZeroDownToMinusFifteen)
+{
+    Vocal chain;
+    EXPECT_EQ(chain.setParameterNormalised(Vocal::compressorLfSens, true, 0.0f), 0.0f);
+    EXPECT_EQ(chain.setParameterNormalised(Vocal::compressorLfSens, true, 1.0f), -15.0f);
+    EXPECT_EQ(chain.setParameter(Vocal::compressorLfSens, true, -15.0f), 1.0f);
+    EXPECT_EQ(chain.setParameter(Vocal::compressorLfSens, true, -6.0f), 0.4f);
+    EXPECT_EQ(chain.setParameter(Vocal::compressorLfSens, true, -20.0f), 1.0f) << "clamped to the row";
 }
 
 } // namespace
