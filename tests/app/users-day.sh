@@ -106,7 +106,7 @@ type_name() {
 }
 
 start_display 1400x900
-home=$(new_home day 100 midside)
+home=$(prepared_home day 100 midside)
 start_program "$home"
 sleep 1
 picture window
