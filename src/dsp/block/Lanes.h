@@ -2,7 +2,8 @@
 
 // Two channels side by side in one vector register. Each lane is computed with the same operations, in the same
 // order, as the scalar code, so a channel gives the same samples whether it runs alone or beside another; the
-// two recursions just run at once. The upper two lanes are unused and stay at zero.
+// two recursions just run at once. The upper two lanes are unused and stay at zero, unless a pass puts a second pair
+// of recursions there (the half-band filters run both their branches at once).
 using Lanes = float __attribute__((vector_size(16)));
 
 inline Lanes lanes(float a, float b)

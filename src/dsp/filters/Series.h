@@ -251,3 +251,24 @@ void processInSeries(float* outA, const float* inA, float* outB, const float* in
         },
         runners);
 }
+
+// The same for two channels held as interleaved pairs (channel a's sample n at 2n, channel b's at 2n + 1): count
+// pairs. outPairs may be inPairs.
+template <typename... Stages>
+void processPairsInSeries(float* outPairs, const float* inPairs, int count, Stages&&... stages)
+{
+    auto runners = std::make_tuple(series::runnerFor(stages)...);
+    std::apply(
+        [&](auto&... run)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                Lanes x = lanes(inPairs[2 * i], inPairs[2 * i + 1]);
+                ((x = run(x)), ...);
+                outPairs[2 * i] = x[0];
+                outPairs[2 * i + 1] = x[1];
+            }
+            (run.store(), ...);
+        },
+        runners);
+}

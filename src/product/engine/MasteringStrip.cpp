@@ -341,6 +341,15 @@ void MasteringStrip::blendDry(float* wet, const float* dry, float mix)
         wet[i] = wet[i] * mix + dry[i] * (1.0f - mix);
 }
 
+void MasteringStrip::blendDryPairs(float* wetPairs, const float* dryPairs, float mixA, float mixB)
+{
+    for (int n = 0; n < oversampledLength; ++n)
+    {
+        wetPairs[2 * n] = wetPairs[2 * n] * mixA + dryPairs[2 * n] * (1.0f - mixA);
+        wetPairs[2 * n + 1] = wetPairs[2 * n + 1] * mixB + dryPairs[2 * n + 1] * (1.0f - mixB);
+    }
+}
+
 void MasteringStrip::driveOrDelay(int channel, BlockBuffer& block, const DriveGains& gains)
 {
     const auto c = static_cast<size_t>(channel);
@@ -384,32 +393,30 @@ void MasteringStrip::drivePair(const DriveLane& a, const DriveLane& b)
 
     osA.carryDry(&a.block);
     osB.carryDry(&b.block);
-    alignas(16) float wetA[oversampledLength], wetB[oversampledLength];
-    alignas(16) float dryA[oversampledLength], dryB[oversampledLength];
-    Oversampler::upsamplePair(osA, osB, wetA, wetB, a.block.data, b.block.data);
+    // The two lanes stay interleaved from the upsampler to the downsampler.
+    alignas(16) float wet[2 * oversampledLength];
+    alignas(16) float dry[2 * oversampledLength];
+    Oversampler::upsamplePair(osA, osB, wet, a.block.data, b.block.data);
     const bool blendA = a.gains.mix < 0.9999f;
     const bool blendB = b.gains.mix < 0.9999f;
-    if (blendA)
-        std::copy(wetA, wetA + oversampledLength, dryA);
-    if (blendB)
-        std::copy(wetB, wetB + oversampledLength, dryB);
+    if (blendA || blendB)
+        std::copy(std::begin(wet), std::end(wet), dry);
 
     Lanes largest = lanes(0.0f, 0.0f);
     const KneePair knee(sa.driveClipper, sb.driveClipper);
-    processInSeries(wetA, wetA, wetB, wetB, oversampledLength, series::pairOf(sa.preEmphasis[ca], sb.preEmphasis[cb]),
-                    driveShaper(lanes(a.gains.pre, b.gains.pre), lanes(a.gains.post, b.gains.post), knee, largest),
-                    series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
-                    series::pairOf(sa.driveDcBlocker[ca], sb.driveDcBlocker[cb]));
+    processPairsInSeries(wet, wet, oversampledLength, series::pairOf(sa.preEmphasis[ca], sb.preEmphasis[cb]),
+                         driveShaper(lanes(a.gains.pre, b.gains.pre), lanes(a.gains.post, b.gains.post), knee, largest),
+                         series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
+                         series::pairOf(sa.driveDcBlocker[ca], sb.driveDcBlocker[cb]));
     if (a.channel == 0)
         sa.driveActivity += 0.1f * largest[0];
     if (b.channel == 0)
         sb.driveActivity += 0.1f * largest[1];
 
-    if (blendA)
-        blendDry(wetA, dryA, a.gains.mix);
-    if (blendB)
-        blendDry(wetB, dryB, b.gains.mix);
-    Oversampler::downsamplePair(osA, osB, a.block.data, b.block.data, wetA, wetB);
+    // A lane that does not blend keeps all of its wet signal: a mix of 1 leaves it exactly as it is.
+    if (blendA || blendB)
+        blendDryPairs(wet, dry, blendA ? a.gains.mix : 1.0f, blendB ? b.gains.mix : 1.0f);
+    Oversampler::downsamplePair(osA, osB, a.block.data, b.block.data, wet);
 }
 
 void MasteringStrip::processChannelInput(BlockBuffer* outputs, const BlockBuffer* inputs)

@@ -149,6 +149,7 @@ private:
     // Two drives side by side; each lane gives the same samples as driveOrDelay would.
     static void drivePair(const DriveLane& a, const DriveLane& b);
     static void blendDry(float* wet, const float* dry, float mix);
+    static void blendDryPairs(float* wetPairs, const float* dryPairs, float mixA, float mixB);
 
     void processEq(BlockBuffer* buffers);
     void splitHighBand(BlockBuffer* buffers, BlockBuffer* band);
