@@ -4,6 +4,7 @@
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/OnePoleSection.h"
 
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -271,4 +272,18 @@ void processPairsInSeries(float* outPairs, const float* inPairs, int count, Stag
             (run.store(), ...);
         },
         runners);
+}
+
+// A stage without memory over count interleaved pairs (count even), two pairs at a time in all four lanes. The
+// stage must treat the upper lanes as the lower ones: its constants built with twice().
+template <typename Stage>
+void applyToPairs(float* pairs, int count, Stage&& stage)
+{
+    for (int n = 0; n < 2 * count; n += 4)
+    {
+        Lanes x;
+        std::memcpy(&x, pairs + n, sizeof x);
+        x = stage(x);
+        std::memcpy(pairs + n, &x, sizeof x);
+    }
 }

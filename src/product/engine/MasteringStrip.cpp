@@ -402,16 +402,18 @@ void MasteringStrip::drivePair(const DriveLane& a, const DriveLane& b)
     if (blendA || blendB)
         std::copy(std::begin(wet), std::end(wet), dry);
 
-    Lanes largest = lanes(0.0f, 0.0f);
-    const KneePair knee(sa.driveClipper, sb.driveClipper);
-    processPairsInSeries(wet, wet, oversampledLength, series::pairOf(sa.preEmphasis[ca], sb.preEmphasis[cb]),
-                         driveShaper(lanes(a.gains.pre, b.gains.pre), lanes(a.gains.post, b.gains.post), knee, largest),
-                         series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
+    processPairsInSeries(wet, wet, oversampledLength, series::pairOf(sa.preEmphasis[ca], sb.preEmphasis[cb]));
+    // The shaper has no memory: it takes two samples of each channel at once.
+    Lanes largest = twice(0.0f, 0.0f);
+    const KneePair knee = KneePair(sa.driveClipper, sb.driveClipper).twice();
+    applyToPairs(wet, oversampledLength,
+                 driveShaper(twice(a.gains.pre, b.gains.pre), twice(a.gains.post, b.gains.post), knee, largest));
+    processPairsInSeries(wet, wet, oversampledLength, series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
                          series::pairOf(sa.driveDcBlocker[ca], sb.driveDcBlocker[cb]));
     if (a.channel == 0)
-        sa.driveActivity += 0.1f * largest[0];
+        sa.driveActivity += 0.1f * std::max(largest[0], largest[2]);
     if (b.channel == 0)
-        sb.driveActivity += 0.1f * largest[1];
+        sb.driveActivity += 0.1f * std::max(largest[1], largest[3]);
 
     // A lane that does not blend keeps all of its wet signal: a mix of 1 leaves it exactly as it is.
     if (blendA || blendB)
