@@ -442,6 +442,22 @@ void MasteringStrip::processChannelInput(BlockBuffer* outputs, const BlockBuffer
     }
 }
 
+void MasteringStrip::processChannelInputs(MasteringStrip& a, BlockBuffer& outA, const BlockBuffer& inA,
+                                          MasteringStrip& b, BlockBuffer& outB, const BlockBuffer& inB)
+{
+    if (a.highPassPosition == 0 || b.highPassPosition == 0)
+    {
+        a.processChannelInput(&outA, &inA);
+        b.processChannelInput(&outB, &inB);
+        return;
+    }
+    const Lanes inputLevel = lanes(a.inputGain.step() * operatingLevel, b.inputGain.step() * operatingLevel);
+    const auto toLevel = [inputLevel](Lanes x) { return x * inputLevel; };
+    processInSeries(outA.data, inA.data, outB.data, inB.data, blockSize, toLevel,
+                    series::pairOf(a.highPassBiquad[0], b.highPassBiquad[0]),
+                    series::pairOf(a.highPassOnePole[0], b.highPassOnePole[0]));
+}
+
 void MasteringStrip::processDrive(BlockBuffer* buffers)
 {
     const DriveGains gains = stepDriveGains();
@@ -511,37 +527,51 @@ void MasteringStrip::processOutput(BlockBuffer* buffers)
     }
 }
 
+void MasteringStrip::smoothHighBand(BlockBuffer* buffers)
+{
+    if (!hfSmootherEnabled)
+        return;
+    BlockBuffer band[2], compressed[2];
+    splitHighBand(buffers, band);
+    compressor.process(compressed, band, 0);
+    mergeHighBand(buffers, compressed);
+}
+
 void MasteringStrip::processChannelOutput(BlockBuffer* buffers)
 {
     processEq(buffers);
-    if (hfSmootherEnabled)
-    {
-        BlockBuffer band[2], compressed[2];
-        splitHighBand(buffers, band);
-        compressor.process(compressed, band, 0);
-        mergeHighBand(buffers, compressed);
-    }
+    smoothHighBand(buffers);
     processOutput(buffers);
 }
 
 void MasteringStrip::processChannelOutputs(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b,
                                            BlockBuffer& blockB)
 {
-    if (!a.hfSmootherEnabled || !b.hfSmootherEnabled)
+    if (a.eqEnabled && b.eqEnabled)
     {
-        a.processChannelOutput(&blockA);
-        b.processChannelOutput(&blockB);
-        return;
+        processInSeries(blockA.data, blockA.data, blockB.data, blockB.data, blockSize,
+                        series::pairOf(a.lowShelf[0], b.lowShelf[0]), series::pairOf(a.highShelf[0], b.highShelf[0]));
     }
-    // Both HF smoothers at once.
-    a.processEq(&blockA);
-    b.processEq(&blockB);
-    BlockBuffer bandA, bandB, compressedA, compressedB;
-    a.splitHighBand(&blockA, &bandA);
-    b.splitHighBand(&blockB, &bandB);
-    SideChainCompressor::processPair(a.compressor, &compressedA, &bandA, b.compressor, &compressedB, &bandB);
-    a.mergeHighBand(&blockA, &compressedA);
-    b.mergeHighBand(&blockB, &compressedB);
+    else
+    {
+        a.processEq(&blockA);
+        b.processEq(&blockB);
+    }
+
+    if (a.hfSmootherEnabled && b.hfSmootherEnabled)
+    {
+        BlockBuffer bandA, bandB, compressedA, compressedB;
+        a.splitHighBand(&blockA, &bandA);
+        b.splitHighBand(&blockB, &bandB);
+        SideChainCompressor::processPair(a.compressor, &compressedA, &bandA, b.compressor, &compressedB, &bandB);
+        a.mergeHighBand(&blockA, &compressedA);
+        b.mergeHighBand(&blockB, &compressedB);
+    }
+    else
+    {
+        a.smoothHighBand(&blockA);
+        b.smoothHighBand(&blockB);
+    }
     a.processOutput(&blockA);
     b.processOutput(&blockB);
 }
