@@ -57,7 +57,8 @@ AllpassLanes branchCoefficients(Allpass a, Allpass b)
     return {Lanes{a.c, a.c, b.c, b.c}, Lanes{a.oneMinusCc, a.oneMinusCc, b.oneMinusCc, b.oneMinusCc}};
 }
 
-const AllpassLanes standard0 = branchCoefficients(standardA0, standardB0), standard1 = branchCoefficients(standardA1, standardB1),
+const AllpassLanes standard0 = branchCoefficients(standardA0, standardB0),
+                   standard1 = branchCoefficients(standardA1, standardB1),
                    standard2 = branchCoefficients(standardA2, identity);
 const AllpassLanes light0 = branchCoefficients(lightA0, lightB0), light1 = branchCoefficients(lightA1, lightB1);
 const AllpassLanes first0 = branchCoefficients(firstA0, firstB0), first1 = branchCoefficients(firstA1, identity);

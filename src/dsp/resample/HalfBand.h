@@ -51,7 +51,7 @@ struct HalfBandPair
 
 // Two channels side by side, with both branches of a stage in one register; each channel gives the same samples
 // as it would alone. The 4x side is interleaved: channel a's sample n at 2n, channel b's at 2n + 1.
-void upsampleHalfBand4x(HalfBandPair<HalfBandUpsampler> first, HalfBandPair<HalfBandUpsampler> second,
-                        float* outPairs, const float* inA, const float* inB, int count);
+void upsampleHalfBand4x(HalfBandPair<HalfBandUpsampler> first, HalfBandPair<HalfBandUpsampler> second, float* outPairs,
+                        const float* inA, const float* inB, int count);
 void downsampleHalfBand4x(HalfBandPair<HalfBandDownsampler> first, HalfBandPair<HalfBandDownsampler> second,
                           float* outA, float* outB, const float* inPairs, int count);

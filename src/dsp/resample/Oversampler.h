@@ -49,8 +49,8 @@ struct Oversampler
     void alignBlock(BlockBuffer* io);
 
     // Two channels' paths side by side, for owners that run both at once; the same samples as one by one. The
-    // oversampled side is interleaved, 2·32·factor floats: channel a's sample n at 2n, channel b's at 2n + 1. Both paths
-    // run at the same factor.
+    // oversampled side is interleaved, 2·32·factor floats: channel a's sample n at 2n, channel b's at 2n + 1. Both
+    // paths run at the same factor.
     static void upsamplePair(Oversampler& a, Oversampler& b, float* outPairs, const float* inA, const float* inB);
     static void downsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inPairs);
 
