@@ -1,6 +1,7 @@
 #include "dsp/dynamics/SideChainCompressor.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/filters/Series.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -87,12 +88,21 @@ SideChainCompressor::Detection SideChainCompressor::detect(const BlockBuffer* in
     }
     else
     {
-        sideChainFilterL.process(keyL.data, in[sideChainIndex ? 2 : 0].data);
-        sideChainFilterR.process(keyR.data, in[sideChainIndex + 1].data);
+        processInSeries(keyL.data, in[sideChainIndex ? 2 : 0].data, keyR.data, in[sideChainIndex + 1].data, blockSize,
+                        series::pairOf(sideChainFilterL, sideChainFilterR));
         for (int i = 0; i < blockSize; ++i)
             detection.key[i] = std::fabs(keyL.data[i]) + std::fabs(keyR.data[i]);
     }
     return detection;
+}
+
+void SideChainCompressor::filterOutput(BiquadSection& filter, float* block)
+{
+    // Owners often leave the output filters at identity.
+    if (filter.isIdentity())
+        filter.passThrough(block);
+    else
+        filter.processInPlace(block);
 }
 
 void SideChainCompressor::finish(BlockBuffer* out, const BlockBuffer* in, const float* multiplier, float g)
@@ -105,11 +115,11 @@ void SideChainCompressor::finish(BlockBuffer* out, const BlockBuffer* in, const 
             out[c].data[i] = multiplier[i] * in[c].data[i];
 
     const float makeup = makeupGain.step();
-    outputFilterL.processInPlace(out[0].data);
+    filterOutput(outputFilterL, out[0].data);
     blockScaleInPlace(out[0].data, makeup);
     if (channels >= 2)
     {
-        outputFilterR.processInPlace(out[1].data);
+        filterOutput(outputFilterR, out[1].data);
         blockScaleInPlace(out[1].data, makeup);
     }
 }

@@ -499,11 +499,13 @@ void MasteringStrip::processEq(BlockBuffer* buffers)
 
 void MasteringStrip::splitHighBand(BlockBuffer* buffers, BlockBuffer* band)
 {
+    if (channels == 2)
+        processInSeries(band[0].data, buffers[0].data, band[1].data, buffers[1].data, blockSize,
+                        series::pairOf(splitFilter[0], splitFilter[1]));
+    else
+        splitFilter[0].process(band[0].data, buffers[0].data);
     for (int c = 0; c < channels; ++c)
-    {
-        splitFilter[static_cast<size_t>(c)].process(band[c].data, buffers[c].data);
         blockSubtractInPlace(buffers[c].data, band[c].data);
-    }
 }
 
 void MasteringStrip::mergeHighBand(BlockBuffer* buffers, const BlockBuffer* compressed)
