@@ -53,10 +53,7 @@ struct BiquadSection
         b1 = b2 = a1 = a2 = 0.0f;
     }
 
-    [[nodiscard]] bool isIdentity() const
-    {
-        return b0 == 1.0f && b1 == 0.0f && b2 == 0.0f && a1 == 0.0f && a2 == 0.0f;
-    }
+    [[nodiscard]] bool isIdentity() const { return b0 == 1.0f && b1 == 0.0f && b2 == 0.0f && a1 == 0.0f && a2 == 0.0f; }
 
     // What process() does for an identity section, without its arithmetic: the samples stay as they are and the
     // history moves on.

@@ -274,16 +274,16 @@ void processPairsInSeries(float* outPairs, const float* inPairs, int count, Stag
         runners);
 }
 
-// A stage without memory over count interleaved pairs (count even), two pairs at a time in all four lanes. The
-// stage must treat the upper lanes as the lower ones: its constants built with twice().
+// A stage without memory over count samples (a multiple of four), four at a time: interleaved pairs, or one
+// channel's block. The stage must treat every lane alike: its constants built with twice().
 template <typename Stage>
-void applyToPairs(float* pairs, int count, Stage&& stage)
+void applyFourAtATime(float* samples, int count, Stage&& stage)
 {
-    for (int n = 0; n < 2 * count; n += 4)
+    for (int n = 0; n < count; n += 4)
     {
         Lanes x;
-        std::memcpy(&x, pairs + n, sizeof x);
+        std::memcpy(&x, samples + n, sizeof x);
         x = stage(x);
-        std::memcpy(pairs + n, &x, sizeof x);
+        std::memcpy(samples + n, &x, sizeof x);
     }
 }

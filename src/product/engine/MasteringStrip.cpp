@@ -406,8 +406,8 @@ void MasteringStrip::drivePair(const DriveLane& a, const DriveLane& b)
     // The shaper has no memory: it takes two samples of each channel at once.
     Lanes largest = twice(0.0f, 0.0f);
     const KneePair knee = KneePair(sa.driveClipper, sb.driveClipper).twice();
-    applyToPairs(wet, oversampledLength,
-                 driveShaper(twice(a.gains.pre, b.gains.pre), twice(a.gains.post, b.gains.post), knee, largest));
+    applyFourAtATime(wet, 2 * oversampledLength,
+                     driveShaper(twice(a.gains.pre, b.gains.pre), twice(a.gains.post, b.gains.post), knee, largest));
     processPairsInSeries(wet, wet, oversampledLength, series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
                          series::pairOf(sa.driveDcBlocker[ca], sb.driveDcBlocker[cb]));
     if (a.channel == 0)
@@ -585,29 +585,34 @@ void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuff
     processChannelOutput(outputs);
 }
 
-template <typename Run, typename Pick, typename Knee>
-void MasteringStrip::runTransformer(Run run, Pick pick, const Knee& knee, float drv)
+template <typename Run, typename Pick>
+void MasteringStrip::runTransformer(Run run, Pick pick, BlockBuffer* buffers, float drv)
 {
+    // The knee has no memory: it runs between the recursive stages, four samples at a time.
+    const KneePair knee = KneePair(transformerClipper, transformerClipper).twice();
+    const auto applyKnee = [this](BlockBuffer* blocks, auto shape)
+    {
+        for (int c = 0; c < channels; ++c)
+            applyFourAtATime(blocks[c].data, blockSize, shape);
+    };
     const auto byDrive = [drv](auto x) { return x * drv; };
     if (lfExtendOn)
     {
         // Only the distortion residue is shaped; the clean low end is untouched.
-        auto boost = series::runnerFor(pick(lowBoost));
-        auto residueHighPass = series::runnerFor(pick(transformerHighPass));
-        auto cut = series::runnerFor(pick(lowCut));
-        const auto addShapedResidue = [&](auto x)
-        {
-            const auto t = boost(x);
-            return x + cut(residueHighPass(knee(t) - t));
-        };
-        run(byDrive, addShapedResidue, pick(shineShelf), pick(topCut));
-        boost.store();
-        residueHighPass.store();
-        cut.store();
+        BlockBuffer residue[2];
+        run(buffers, buffers, byDrive);
+        run(residue, buffers, pick(lowBoost));
+        applyKnee(residue, [&knee](Lanes t) { return knee(t) - t; });
+        run(residue, residue, pick(transformerHighPass), pick(lowCut));
+        for (int c = 0; c < channels; ++c)
+            blockAddInPlace(buffers[c].data, residue[c].data);
+        run(buffers, buffers, pick(shineShelf), pick(topCut));
     }
     else
     {
-        run(byDrive, pick(lowBoost), knee, pick(lowCut), pick(transformerHighPass), pick(shineShelf), pick(topCut));
+        run(buffers, buffers, byDrive, pick(lowBoost));
+        applyKnee(buffers, knee);
+        run(buffers, buffers, pick(lowCut), pick(transformerHighPass), pick(shineShelf), pick(topCut));
     }
 }
 
@@ -619,18 +624,15 @@ void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, floa
 
     if (channels == 2)
     {
-        float* left = buffers[0].data;
-        float* right = buffers[1].data;
-        const KneePair knee(transformerClipper, transformerClipper);
-        runTransformer([=](auto&&... stages) { processInSeries(left, left, right, right, blockSize, stages...); },
-                       [](auto& perChannel) { return series::pairOf(perChannel[0], perChannel[1]); }, knee, drv);
+        runTransformer([](BlockBuffer* out, const BlockBuffer* in, auto&&... stages)
+                       { processInSeries(out[0].data, in[0].data, out[1].data, in[1].data, blockSize, stages...); },
+                       [](auto& perChannel) { return series::pairOf(perChannel[0], perChannel[1]); }, buffers, drv);
     }
     else
     {
-        float* io = buffers[0].data;
-        const auto knee = [this](float x) { return transformerClipper.quadraticKnee(x); };
-        runTransformer([=](auto&&... stages) { processInSeries(io, io, blockSize, stages...); },
-                       [](auto& perChannel) -> auto& { return perChannel[0]; }, knee, drv);
+        runTransformer([](BlockBuffer* out, const BlockBuffer* in, auto&&... stages)
+                       { processInSeries(out[0].data, in[0].data, blockSize, stages...); },
+                       [](auto& perChannel) -> auto& { return perChannel[0]; }, buffers, drv);
     }
 
     for (int c = 0; c < channels; ++c)

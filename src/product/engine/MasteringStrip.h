@@ -159,8 +159,8 @@ private:
     void processOutput(BlockBuffer* buffers);
 
     void colourWithTransformer(BlockBuffer* buffers, float drv, float mix);
-    template <typename Run, typename Pick, typename Knee>
-    void runTransformer(Run run, Pick pick, const Knee& knee, float drv);
+    template <typename Run, typename Pick>
+    void runTransformer(Run run, Pick pick, BlockBuffer* buffers, float drv);
 
     int channels = 2;
     float sampleRate = 44100.0f;
