@@ -141,8 +141,26 @@ void SideChainCompressor::process(BlockBuffer* out, const BlockBuffer* in, int s
 void SideChainCompressor::processPair(SideChainCompressor& a, BlockBuffer* outA, const BlockBuffer* inA,
                                       SideChainCompressor& b, BlockBuffer* outB, const BlockBuffer* inB)
 {
-    const Detection detectionA = a.detect(inA, 0);
-    const Detection detectionB = b.detect(inB, 0);
+    Detection detectionA, detectionB;
+    if (a.channels == 1 && b.channels == 1)
+    {
+        // The two keys' filters side by side too.
+        detectionA.inputGain = a.inputGain.step();
+        detectionB.inputGain = b.inputGain.step();
+        BlockBuffer keyA, keyB;
+        processInSeries(keyA.data, inA[0].data, keyB.data, inB[0].data, blockSize,
+                        series::pairOf(a.sideChainFilterL, b.sideChainFilterL));
+        for (int i = 0; i < blockSize; ++i)
+        {
+            detectionA.key[i] = std::fabs(keyA.data[i]);
+            detectionB.key[i] = std::fabs(keyB.data[i]);
+        }
+    }
+    else
+    {
+        detectionA = a.detect(inA, 0);
+        detectionB = b.detect(inB, 0);
+    }
     // Two independent recursions in one loop, so that each waits less on its own.
     float multiplierA[blockSize], multiplierB[blockSize];
     float ga = a.gain, gb = b.gain;

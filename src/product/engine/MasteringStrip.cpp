@@ -563,8 +563,10 @@ void MasteringStrip::processChannelOutputs(MasteringStrip& a, BlockBuffer& block
     if (a.hfSmootherEnabled && b.hfSmootherEnabled)
     {
         BlockBuffer bandA, bandB, compressedA, compressedB;
-        a.splitHighBand(&blockA, &bandA);
-        b.splitHighBand(&blockB, &bandB);
+        processInSeries(bandA.data, blockA.data, bandB.data, blockB.data, blockSize,
+                        series::pairOf(a.splitFilter[0], b.splitFilter[0]));
+        blockSubtractInPlace(blockA.data, bandA.data);
+        blockSubtractInPlace(blockB.data, bandB.data);
         SideChainCompressor::processPair(a.compressor, &compressedA, &bandA, b.compressor, &compressedB, &bandB);
         a.mergeHighBand(&blockA, &compressedA);
         b.mergeHighBand(&blockB, &compressedB);
