@@ -91,6 +91,7 @@ void storeTwoPairs(float* pairs, Lanes v)
 
 constexpr int none = -1; // a lane without a state of its own
 
+// The states of one section of each branch: state slotA of both channels in the low lanes, slotB in the high ones.
 template <typename Stage>
 Lanes branchStates(HalfBandPair<Stage> stages, int slotA, int slotB)
 {
