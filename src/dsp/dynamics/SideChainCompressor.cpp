@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 void SideChainCompressor::init()
 {
@@ -177,5 +178,9 @@ void SideChainCompressor::processPair(SideChainCompressor& a, BlockBuffer* outA,
 
 float SideChainCompressor::getGainReductionDb() const
 {
-    return linear ? 20.0f * std::log10(gain) : 20.0f * std::log10(std::exp(-gain));
+    if (linear)
+        return 20.0f * std::log10(gain);
+    // 20·log10(e^-gain), without forming e^-gain: that underflows to 0 beyond about 87 nepers, and the -inf dB
+    // would stick in any meter that holds the deepest reduction.
+    return -gain * (20.0f / std::numbers::ln10_v<float>);
 }
