@@ -11,35 +11,7 @@ program="$build/bin/qor-plix"
 tool="$build/bin/qor_app_test_tool"
 product_path="Tarnwick/Qor PLIX"
 
-exec 9>/tmp/qor-plix-gui.lock
-flock 9
-
-root=$(mktemp -d /tmp/qor-app-test.XXXXXX)
-chmod 755 "$root"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$root"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# The display and the window manager keep their own home, so that only the program writes to the test home.
-start_display() {
-    mkdir -p "$root/display-home"
-    exec 8< <(Xvfb -displayfd 1 -ac -nolisten tcp -screen 0 1280x800x24 2>/dev/null)
-    pids+=($!)
-    read -r -t 10 number <&8 || fail "Xvfb did not start"
-    export DISPLAY=":$number"
-    HOME="$root/display-home" openbox >/dev/null 2>&1 &
-    pids+=($!)
-    sleep 0.5
-}
+source "$(dirname "$0")/../../scripts/lib/virtual-desk.sh"
 
 new_home() {
     local home="$root/$1"
@@ -247,6 +219,45 @@ window)
     output=$(HOME="$(new_home home)" "$build/bin/qor_core_tests" --gtest_filter='StandaloneWindowTest.*' 2>&1) ||
         fail "the window tests failed: $output"
     grep -q "PASSED  \] 5 tests" <<<"$output" || fail "expected five window tests to pass: $output"
+    ;;
+artwork)
+    # The window's size once its content has changed the size it was mapped with, and it holds still.
+    settled_size() {
+        local id first size last="" same=0
+        id=$(xdotool search --name "^Qor PLIX$" | head -n 1)
+        first=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { print $2 }')
+        for _ in $(seq 1 100); do
+            size=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { print $2 }')
+            if [[ $size != "$first" && $size == "$last" ]]; then
+                same=$((same + 1))
+                [[ $same -ge 3 ]] && break
+            else
+                same=0
+            fi
+            last=$size
+            sleep 0.1
+        done
+        echo "$size"
+    }
+    # The intact installation opens the editor; one altered archive gives the label that asks for a reinstall.
+    start_display
+    prefix="$root/copy"
+    install_copy "$prefix"
+    launch=("$prefix/bin/qor-plix")
+    home=$(new_home home)
+    start_program "$home"
+    size=$(settled_size)
+    stop_program
+    [[ $size == 1030x450 ]] || fail "expected the editor in stereo mode, 1030x450, got $size"
+
+    archive=$(find "$prefix/share/$product_path/assets_box/knob_017" -name "*.box" | head -n 1)
+    # Same size, one byte different: only the digest tells.
+    printf '\x5a' | dd of="$archive" bs=1 seek=100 conv=notrunc status=none
+    start_program "$home"
+    size=$(settled_size)
+    stop_program
+    read -r width height <<<"${size/x/ }"
+    [[ $width -lt 1030 && $height -lt 450 ]] || fail "expected the reinstall label, got a window of $size"
     ;;
 no-display)
     status=0
