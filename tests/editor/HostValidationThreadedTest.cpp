@@ -219,7 +219,13 @@ protected:
             if (round % 2 == 1)
             {
                 const auto& state = states[static_cast<size_t>(random.nextInt(static_cast<int>(states.size())))];
-                core->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+                const auto restore = [&]
+                { core->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
+                // Some hosts hand the state over from a thread of their own; it is applied on the message thread.
+                if (round % 4 == 3)
+                    std::thread(restore).join();
+                else
+                    restore();
             }
             if (round % 6 == 2)
                 openEditor();
