@@ -223,6 +223,32 @@ TEST_F(ToolbarTest, RenameAndDeleteActOnTheCurrentPreset)
     EXPECT_EQ(questionTitles(), juce::StringArray("New preset")) << "the deleted name is no longer a preset";
 }
 
+TEST_F(ToolbarTest, RenamingToAnotherPresetsNameIsRefusedSoThatSaveCannotWriteOverIt)
+{
+    storePreset(0, "Warm", 0.2f);
+    storePreset(0, "Cold", 0.4f);
+    openToolbar();
+    ASSERT_TRUE(core->loadPreset(*db, 0, 1).wasOk());
+
+    dialogs.texts = {"wARM", "Hot"};
+    choose("openMenuButton", "Rename");
+    ASSERT_EQ(questionTitles(), juce::StringArray("Rename preset", "Rename preset", "Rename preset"));
+    EXPECT_EQ(dialogs.questions[1].message, "\"wARM\" is the name of another preset");
+    EXPECT_EQ(dialogs.questions[1].buttons, juce::StringArray("OK"));
+    EXPECT_EQ(dialogs.textQuestions[1].text, "Hot") << "asked again";
+    EXPECT_EQ(presetNames(), juce::StringArray("Warm", "Hot"));
+
+    // A preset may change the letters of its own name.
+    dialogs.texts = {"HOT"};
+    choose("openMenuButton", "Rename");
+    EXPECT_EQ(presetNames(), juce::StringArray("Warm", "HOT"));
+
+    setParameter("master_out_trim", 0.9f);
+    click("saveButton");
+    ASSERT_TRUE(core->loadPreset(*db, 0, 0).wasOk());
+    EXPECT_NEAR(parameter("master_out_trim"), 0.2f, 1e-4f) << "the other preset keeps its sound";
+}
+
 TEST_F(ToolbarTest, NextAndPreviousStepInNameOrderAndWrap)
 {
     for (const auto* name : {"c", "A", "b"})
