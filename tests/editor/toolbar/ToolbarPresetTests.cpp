@@ -42,6 +42,14 @@ TEST_F(ToolbarTest, LaysOutItsWidgetsFromTheLeftAndTheMenuAtTheRight)
     EXPECT_TRUE(toolbar().isOpaque());
 }
 
+TEST_F(ToolbarTest, WithoutTheEndPlaceUndoAndRedoFollowTheABGroup)
+{
+    openToolbar(false, false);
+    EXPECT_EQ(child("undoButton")->getBounds(), juce::Rectangle<int>(600, 5, 30, 30));
+    EXPECT_EQ(child("redoButton")->getBounds(), juce::Rectangle<int>(631, 5, 30, 30));
+    EXPECT_EQ(child("burger menu")->getBounds(), juce::Rectangle<int>(ToolbarEditor::width - 35, 5, 30, 30));
+}
+
 TEST_F(ToolbarTest, InBankModeSaveAsIsNoChildAndSaveTakesTheFullHeight)
 {
     ASSERT_TRUE(db->insertBank(0, "Own", {}, false));
