@@ -203,8 +203,8 @@ void QorsToolbar::importFiles(const juce::Array<juce::File>& files)
             failures.add(file.getFileName() + ": not a preset of " + qor::build::productName);
             continue;
         }
-        // No user preset may take the start-up state's name.
-        if (preset->name.trim().equalsIgnoreCase(initialPresetName))
+        // No user preset may take the start-up state's name, nor a blank one, which the name dialog refuses too.
+        if (const auto trimmed = preset->name.trim(); trimmed.isEmpty() || trimmed.equalsIgnoreCase(initialPresetName))
         {
             preset->name = askPresetName(false, preset->name);
             if (preset->name.isEmpty())

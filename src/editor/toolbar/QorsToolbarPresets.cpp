@@ -197,9 +197,17 @@ juce::String QorsToolbar::renameCurrentPreset(int presetIndexToRename)
 {
     if (userPresets == nullptr)
         return {};
-    const auto renamed = askPresetName(true, userPresets->getPresetName(0, presetIndexToRename));
-    if (renamed.isEmpty())
-        return {};
+    juce::String renamed = userPresets->getPresetName(0, presetIndexToRename);
+    for (;;)
+    {
+        renamed = askPresetName(true, renamed);
+        if (renamed.isEmpty())
+            return {};
+        // Two presets of one name would leave one out of the index, and "SAVE" would write over the other.
+        if (const int other = findInIndex(renamed); other < 0 || other == presetIndexToRename)
+            break;
+        showMessageBox("Rename preset", quoted(renamed) + " is the name of another preset", "OK");
+    }
     if (!userPresets->renamePreset(0, presetIndexToRename, renamed, true))
     {
         showMessageBox("Save error",

@@ -224,6 +224,26 @@ TEST_F(ToolbarFiles, AFileUnderTheReservedNameGoesThroughTheNameDialog)
     EXPECT_EQ(presetNames(), juce::StringArray("Warm", "Start"));
 }
 
+TEST_F(ToolbarFiles, AFileWithABlankNameGoesThroughTheNameDialog)
+{
+    storePreset(0, "Warm");
+    openToolbar();
+    const auto out = folder("files");
+    auto xml = db->createPresetXml(0, 0, false);
+    for (const auto* blank : {"", "  "})
+    {
+        xml->setAttribute("name", blank);
+        const auto file = out.getChildFile(juce::String(blank).length() == 0 ? "empty.tpr" : "spaces.tpr");
+        ASSERT_TRUE(xml->writeTo(file));
+        dialogs.fileSets.push_back({file});
+    }
+    dialogs.texts = {"Named"};
+    choose("burger menu", "Import preset(s)");
+    choose("burger menu", "Import preset(s)"); // the name dialog cancelled
+    EXPECT_EQ(questionTitles(), juce::StringArray("New preset", "New preset"));
+    EXPECT_EQ(presetNames(), juce::StringArray("Warm", "Named"));
+}
+
 TEST_F(ToolbarFiles, BrokenFilesAreNamedInOneAlertAndTheOthersAreStillImported)
 {
     storePreset(0, "Good");

@@ -113,14 +113,14 @@ struct ToolbarTest : EditorTest
         EditorTest::TearDown();
     }
 
-    QorsToolbar& openToolbar(bool multiBank = false)
+    QorsToolbar& openToolbar(bool multiBank = false, bool undoRedoAtTheEnd = true)
     {
         QorsEditor::Options options;
         options.presetNameWidth = 320;
         options.manualFile = environment.home.getChildFile("Manual.pdf");
         options.multiBankPresets = multiBank;
         options.importExportMenu = true;
-        options.undoRedoButtons = true;
+        options.undoRedoButtons = undoRedoAtTheEnd;
         toolbarEditor = std::make_unique<ToolbarEditor>(core.get(), options);
         pumpOpening();
         return *toolbarEditor->toolbar;

@@ -42,6 +42,14 @@ TEST_F(ToolbarTest, LaysOutItsWidgetsFromTheLeftAndTheMenuAtTheRight)
     EXPECT_TRUE(toolbar().isOpaque());
 }
 
+TEST_F(ToolbarTest, WithoutTheEndPlaceUndoAndRedoFollowTheABGroup)
+{
+    openToolbar(false, false);
+    EXPECT_EQ(child("undoButton")->getBounds(), juce::Rectangle<int>(600, 5, 30, 30));
+    EXPECT_EQ(child("redoButton")->getBounds(), juce::Rectangle<int>(631, 5, 30, 30));
+    EXPECT_EQ(child("burger menu")->getBounds(), juce::Rectangle<int>(ToolbarEditor::width - 35, 5, 30, 30));
+}
+
 TEST_F(ToolbarTest, InBankModeSaveAsIsNoChildAndSaveTakesTheFullHeight)
 {
     ASSERT_TRUE(db->insertBank(0, "Own", {}, false));
@@ -221,6 +229,32 @@ TEST_F(ToolbarTest, RenameAndDeleteActOnTheCurrentPreset)
     dialogs.questions.clear();
     click("saveButton");
     EXPECT_EQ(questionTitles(), juce::StringArray("New preset")) << "the deleted name is no longer a preset";
+}
+
+TEST_F(ToolbarTest, RenamingToAnotherPresetsNameIsRefusedSoThatSaveCannotWriteOverIt)
+{
+    storePreset(0, "Warm", 0.2f);
+    storePreset(0, "Cold", 0.4f);
+    openToolbar();
+    ASSERT_TRUE(core->loadPreset(*db, 0, 1).wasOk());
+
+    dialogs.texts = {"wARM", "Hot"};
+    choose("openMenuButton", "Rename");
+    ASSERT_EQ(questionTitles(), juce::StringArray("Rename preset", "Rename preset", "Rename preset"));
+    EXPECT_EQ(dialogs.questions[1].message, "\"wARM\" is the name of another preset");
+    EXPECT_EQ(dialogs.questions[1].buttons, juce::StringArray("OK"));
+    EXPECT_EQ(dialogs.textQuestions[1].text, "Hot") << "asked again";
+    EXPECT_EQ(presetNames(), juce::StringArray("Warm", "Hot"));
+
+    // A preset may change the letters of its own name.
+    dialogs.texts = {"HOT"};
+    choose("openMenuButton", "Rename");
+    EXPECT_EQ(presetNames(), juce::StringArray("Warm", "HOT"));
+
+    setParameter("master_out_trim", 0.9f);
+    click("saveButton");
+    ASSERT_TRUE(core->loadPreset(*db, 0, 0).wasOk());
+    EXPECT_NEAR(parameter("master_out_trim"), 0.2f, 1e-4f) << "the other preset keeps its sound";
 }
 
 TEST_F(ToolbarTest, NextAndPreviousStepInNameOrderAndWrap)
