@@ -64,10 +64,12 @@ TEST_F(ToolbarBanksWindow, TheNameButtonDropsDownTheBrowserUnderItWithItsColumns
     EXPECT_EQ(panel->getCurrentBank(), 1) << "the current preset is selected";
 }
 
-TEST_F(ToolbarBanksWindow, LoadingFromTheBrowserClosesItAndTheSameWindowComesBack)
+TEST_F(ToolbarBanksWindow, LoadingOrSavingInTheBrowserClosesItAndTheSameWindowComesBackOnTheCurrentPreset)
 {
     storePreset(0, "a1", 0.2f);
     storePreset(0, "a2", 0.8f);
+    storePreset(1, "b1", 0.4f);
+    storePreset(1, "b2", 0.6f);
     openToolbar(true);
     click("openMenuButton");
     auto* panel = browser();
@@ -77,9 +79,17 @@ TEST_F(ToolbarBanksWindow, LoadingFromTheBrowserClosesItAndTheSameWindowComesBac
     EXPECT_FALSE(layer()->isVisible());
     EXPECT_EQ(sourceName(), "a2");
 
+    // Loaded elsewhere while the window is closed: it comes back on that preset.
+    ASSERT_TRUE(core->loadPreset(*db, 1, 1).wasOk());
     click("openMenuButton");
     EXPECT_EQ(browser(), panel);
     EXPECT_TRUE(layer()->isVisible());
+    EXPECT_EQ(panel->getCurrentBank(), 1);
+    EXPECT_EQ(panel->getPresetListBox().getSelectedRow(), 1);
+
+    // Saving over the preset it came from asks nothing, and closes the window too.
+    panel->savePreset(1, 1);
+    EXPECT_FALSE(layer()->isVisible());
 }
 
 TEST_F(ToolbarBanksWindow, AClickOutsideClosesTheWindowAndReachesNothingUnderIt)
