@@ -132,7 +132,7 @@ NewVersionAvailableComponent::NewVersionAvailableComponent(const juce::String& n
 
     textLabel.setBounds(margin, margin, 460, 60);
     textLabel.setJustificationType(juce::Justification::centredTop);
-    textLabel.setFont(SnowWhiteTheme::getInstance().messageFont);
+    textLabel.setFont(SnowWhiteTheme::getInstance().titleFont);
     addComponent(&textLabel, true);
 
     changelogText.setMultiLine(true, true);

@@ -100,8 +100,11 @@ TEST_F(TarnwickServerLoopbackThreaded, SpeaksRealHttpAndReadsTheReplyWhateverIts
     EXPECT_TRUE(info.newVersionAvailable);
     EXPECT_EQ(info.version, "1.1.0");
     EXPECT_EQ(service.requests.load(), 2) << "the ping, then the request";
-    EXPECT_TRUE(service.lastRequest.startsWith("POST /api/rpc2.php ")) << service.lastRequest;
-    EXPECT_TRUE(service.lastRequest.contains("User-Agent: ")) << service.lastRequest;
+    EXPECT_TRUE(service.lastRequest.startsWith("POST /api/rpc2.php HTTP/"))
+        << "the form is in the body, not the address";
+    // Ours, in place of the library's own.
+    EXPECT_TRUE(service.lastRequest.contains("\r\n" + server.getUserAgentLine() + "\r\n")) << service.lastRequest;
+    EXPECT_EQ(service.lastRequest.indexOf("User-Agent:"), service.lastRequest.lastIndexOf("User-Agent:"));
     EXPECT_TRUE(service.lastRequest.contains("qx_m=chve"));
     EXPECT_TRUE(service.lastRequest.contains("i=3016"));
 }

@@ -2,6 +2,7 @@
 
 #include "editor/presets/PluginPresetManagerComponent.h"
 #include "editor/presets/PresetListBoxes.h"
+#include "ui/UiFixtures.h"
 
 using namespace qor::test;
 
@@ -63,10 +64,12 @@ TEST_F(ToolbarBanksWindow, TheNameButtonDropsDownTheBrowserUnderItWithItsColumns
     EXPECT_EQ(panel->getCurrentBank(), 1) << "the current preset is selected";
 }
 
-TEST_F(ToolbarBanksWindow, LoadingFromTheBrowserClosesItAndTheSameWindowComesBack)
+TEST_F(ToolbarBanksWindow, LoadingOrSavingInTheBrowserClosesItAndTheSameWindowComesBackOnTheCurrentPreset)
 {
     storePreset(0, "a1", 0.2f);
     storePreset(0, "a2", 0.8f);
+    storePreset(1, "b1", 0.4f);
+    storePreset(1, "b2", 0.6f);
     openToolbar(true);
     click("openMenuButton");
     auto* panel = browser();
@@ -76,9 +79,53 @@ TEST_F(ToolbarBanksWindow, LoadingFromTheBrowserClosesItAndTheSameWindowComesBac
     EXPECT_FALSE(layer()->isVisible());
     EXPECT_EQ(sourceName(), "a2");
 
+    // Loaded elsewhere while the window is closed: it comes back on that preset.
+    ASSERT_TRUE(core->loadPreset(*db, 1, 1).wasOk());
     click("openMenuButton");
     EXPECT_EQ(browser(), panel);
     EXPECT_TRUE(layer()->isVisible());
+    EXPECT_EQ(panel->getCurrentBank(), 1);
+    EXPECT_EQ(panel->getPresetListBox().getSelectedRow(), 1);
+
+    // Saving over the preset it came from asks nothing, and closes the window too.
+    panel->savePreset(1, 1);
+    EXPECT_FALSE(layer()->isVisible());
+}
+
+TEST_F(ToolbarBanksWindow, AClickOutsideClosesTheWindowAndReachesNothingUnderIt)
+{
+    if (!fixtures::hasDisplay())
+        GTEST_SKIP() << "no display";
+    struct Target : juce::Component
+    {
+        void mouseDown(const juce::MouseEvent&) override { ++downs; }
+        int downs = 0;
+    } target;
+    openToolbar(true);
+    // Beside the window, which drops down from x 102 to 602.
+    target.setBounds(700, 100, 50, 50);
+    toolbarEditor->addAndMakeVisible(target);
+    fixtures::OnScreen screen(*toolbarEditor, toolbarEditor->getWidth(), toolbarEditor->getHeight());
+    const juce::Point<float> inTarget{725.0f, 125.0f};
+    screen.click(inTarget, juce::ModifierKeys::leftButtonModifier);
+    ASSERT_EQ(target.downs, 1) << "the target takes clicks while the window is closed";
+
+    click("openMenuButton");
+    auto* window = browser()->getParentComponent();
+    ASSERT_TRUE(window->isShowing());
+    screen.mouse(inTarget, 0);
+    screen.mouse(inTarget, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_FALSE(window->isVisible()) << "the window goes on the press";
+    EXPECT_TRUE(layer()->isVisible()) << "the layer stays until the release";
+    screen.mouse(inTarget, 0);
+    EXPECT_FALSE(layer()->isVisible());
+    EXPECT_EQ(target.downs, 1) << "the click went to nothing under the window's layer";
+
+    // Inside the window, a click stays in the browser and leaves it open.
+    click("openMenuButton");
+    const auto inWindow = toolbarEditor->getLocalPoint(window, juce::Point<int>(250, 200)).toFloat();
+    screen.click(inWindow, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE(window->isShowing());
 }
 
 } // namespace
