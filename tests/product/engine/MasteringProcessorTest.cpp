@@ -329,10 +329,14 @@ TEST(MasteringProcessor, ChannelsSideBySideMatchOneAlone)
         midSide.push_back({QorPlixDSP::lfExtend, lfExtendOn});
         midSide.push_back({QorPlixDSP::midHfSmootherOn, 1});
         midSide.push_back({QorPlixDSP::midThreshold, -8});
-        // A silent side strip with its drive and HF smoother on runs beside the mid strip; off, the mid runs alone.
+        // A silent side strip with every channel stage on runs beside the mid strip; off, the mid runs alone.
         auto sideDriveOff = makeProcessor(2, {});
-        auto sideDriveOn = makeProcessor(
-            2, {{QorPlixDSP::sideDriveOn, 1}, {QorPlixDSP::sideDrive, 4}, {QorPlixDSP::sideHfSmootherOn, 1}});
+        auto sideDriveOn = makeProcessor(2, {{QorPlixDSP::sideHighPass, 2},
+                                             {QorPlixDSP::sideDriveOn, 1},
+                                             {QorPlixDSP::sideDrive, 4},
+                                             {QorPlixDSP::sideEqOn, 1},
+                                             {QorPlixDSP::sideLowGain, 3},
+                                             {QorPlixDSP::sideHfSmootherOn, 1}});
         for (const auto& [row, value] : midSide)
         {
             sideDriveOff->setParameter(row, false, value);
