@@ -4,6 +4,7 @@
 #include "dsp/effect/TPublicEffect.h"
 
 #include <algorithm>
+#include <limits>
 
 QorsSetup::QorsSetup(std::unique_ptr<qx::Effect> effectCopy, std::unique_ptr<TPublicEffect> wrapper,
                      int processorRowCount)
@@ -98,8 +99,7 @@ void QorsSetup::loadScribblesFromXml(const juce::XmlElement& element)
         if (scribbles.count(note->id) != 0)
             scribbleOrder.erase(std::remove(scribbleOrder.begin(), scribbleOrder.end(), note->id), scribbleOrder.end());
         scribbleOrder.push_back(note->id);
-        if (note->id >= nextScribbleId)
-            nextScribbleId = note->id + 1;
+        nextScribbleId = std::max(nextScribbleId, juce::int64(note->id) + 1);
         const int id = note->id;
         scribbles[id] = std::move(note);
     }
@@ -108,13 +108,24 @@ void QorsSetup::loadScribblesFromXml(const juce::XmlElement& element)
 int QorsSetup::addScribble(const juce::String& text, juce::Point<int> position, float height)
 {
     auto note = std::make_unique<ScribbleData>();
-    note->id = nextScribbleId++;
+    note->id = takeScribbleId();
     note->text = text;
     note->position = position;
     note->height = height;
     const int id = note->id;
     scribbles[id] = std::move(note);
     scribbleOrder.push_back(id);
+    return id;
+}
+
+int QorsSetup::takeScribbleId()
+{
+    if (nextScribbleId <= std::numeric_limits<int>::max())
+        return static_cast<int>(nextScribbleId++);
+    // A note holds the largest id: the lowest free one is taken instead.
+    int id = 1;
+    while (scribbles.count(id) != 0)
+        ++id;
     return id;
 }
 

@@ -64,10 +64,13 @@ protected:
     [[nodiscard]] TPublicEffect& getProcessor() { return *processor; }
 
 private:
+    [[nodiscard]] int takeScribbleId();
+
     std::unique_ptr<qx::Effect> effect;
     std::unique_ptr<TPublicEffect> processor;
     EngineMailbox mailbox;
     std::map<int, std::unique_ptr<ScribbleData>> scribbles;
     std::vector<int> scribbleOrder;
-    int nextScribbleId = 1;
+    // Wider than an id, so that a note read with the largest id cannot make it overflow.
+    juce::int64 nextScribbleId = 1;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -281,6 +282,20 @@ TEST_F(SetupTest, NotesKeepTheirIdsAndTheCounterOnlyGrows)
     setup->clearScribbles();
     EXPECT_EQ(setup->addScribble("new", {1, 2}, 40), 8);
     EXPECT_EQ(setup->createXml()->getChildByName("scribbles")->getNumChildElements(), 1);
+}
+
+TEST_F(SetupTest, ANoteWithTheLargestIdLeavesRoomForNewOnes)
+{
+    auto xml = setup->createXml();
+    auto* notes = xml->getChildByName("scribbles");
+    for (const int id : {1, std::numeric_limits<int>::max()})
+        notes->createNewChildElement("scribble")->setAttribute("id", id);
+    ASSERT_TRUE(setup->loadFromXml(*xml, 1).wasOk());
+
+    // No id lies above the largest: new notes take the free ones from the bottom.
+    EXPECT_EQ(setup->addScribble("a", {}, 10), 2);
+    EXPECT_EQ(setup->addScribble("b", {}, 10), 3);
+    EXPECT_EQ(setup->getScribbleIds(), (std::vector<int>{1, std::numeric_limits<int>::max(), 2, 3}));
 }
 
 TEST_F(SetupTest, PowerIndexSwitchesTheProcessor)

@@ -4,6 +4,7 @@
 #include "core/parameters/ValueText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qx
 {
@@ -18,6 +19,14 @@ const juce::Identifier userValueAttribute{"user_value"};
 juce::String quoted(const juce::String& text)
 {
     return "\"" + text + "\"";
+}
+
+// A stored number beyond the float range reads as an infinity of its sign, which the setters refuse.
+float toFloat(double value)
+{
+    if (std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 struct Converters
@@ -86,7 +95,7 @@ juce::Result Parameter::loadFromXml(const juce::XmlElement& element)
 {
     auto result = checkXml(element);
     if (result.wasOk())
-        setUserValue(static_cast<float>(element.getDoubleAttribute(userValueAttribute)));
+        setUserValue(toFloat(element.getDoubleAttribute(userValueAttribute)));
     return result;
 }
 
@@ -107,7 +116,7 @@ std::unique_ptr<Parameter> FloatParameter::clone() const
 
 bool FloatParameter::setUserValue(float newValue)
 {
-    if (std::isnan(newValue) || newValue == value)
+    if (!std::isfinite(newValue) || newValue == value)
         return false;
     value = newValue;
     return true;
@@ -199,7 +208,8 @@ bool EngineContinuousParameter::setUserValue(float newValue)
         return false;
     float plain = newValue;
     const float n = toNormalised(plain);
-    if (std::isnan(n) || std::isnan(plain))
+    // A converter may clamp an infinity into the range; one that leaves it would store it and save it again.
+    if (std::isnan(n) || !std::isfinite(plain))
         return false;
     value = plain;
     const bool changed = std::abs(static_cast<double>(normalised) - static_cast<double>(n)) > 1e-6;

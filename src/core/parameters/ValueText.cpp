@@ -9,10 +9,13 @@ namespace qx
 namespace
 {
 
-// Ties go to the even neighbour, as the current rounding mode does.
+// Ties go to the even neighbour, as the current rounding mode does. Printed rather than converted to an integer
+// type, which a large value would overflow.
 juce::String nearestInteger(float value)
 {
-    return juce::String(static_cast<long long>(std::nearbyint(value)));
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%.0f", std::nearbyint(static_cast<double>(value)) + 0.0);
+    return buffer;
 }
 
 juce::String withUnit(juce::String text, const juce::String& unit)

@@ -44,6 +44,21 @@ juce::Rectangle<int> placeOnDisplays(juce::Rectangle<int> wanted)
     return {x, y, width, height};
 }
 
+// A saved state in JUCE's base64 form, "<size>.<characters>". JUCE's reader allocates whatever size the text
+// claims, so a damaged file could ask for gigabytes or, with a negative size, for more than memory holds: the size
+// must be a plain number that the characters can fill, six bits each.
+bool decodeSavedState(const juce::String& text, juce::MemoryBlock& block)
+{
+    const int dot = text.indexOfChar('.');
+    const auto sizeText = text.substring(0, juce::jmax(0, dot));
+    if (dot <= 0 || sizeText.length() > 18 || !sizeText.containsOnly("0123456789"))
+        return false;
+    const auto characters = static_cast<juce::int64>(text.length() - dot - 1);
+    if (sizeText.getLargeIntValue() > characters * 6 / 8 + 1)
+        return false;
+    return block.fromBase64Encoding(text);
+}
+
 } // namespace
 
 //==============================================================================
@@ -134,7 +149,7 @@ PluginStandaloneWindow::PluginStandaloneWindow(const juce::String& title, juce::
                                                  savedDevice.get(), true, {}, nullptr));
 
     juce::MemoryBlock state;
-    if (settings->containsKey("filterState") && state.fromBase64Encoding(settings->getValue("filterState")) &&
+    if (settings->containsKey("filterState") && decodeSavedState(settings->getValue("filterState"), state) &&
         state.getSize() > 0 && !keys.shift)
         processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
 

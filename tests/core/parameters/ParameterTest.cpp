@@ -70,6 +70,10 @@ TEST(ValueText, DigitsAndPrefixes)
     // Whole numbers round halves to the even neighbour.
     EXPECT_EQ(qx::formatValue3Digits(100.5f, false, false), "100");
     EXPECT_EQ(qx::formatValue3Digits(101.5f, false, false), "102");
+    // Every digit of a value too large for any integer type: the float nearest 1e30 is 1000000015047466219876688855040.
+    EXPECT_EQ(qx::formatValue3Digits(1e30f, false, false), "1000000015047466219876688855040");
+    EXPECT_EQ(formatValueWithUnit({}, "Hz", false, 1e30f), "1000000015047466219876688855040");
+    EXPECT_EQ(qx::formatValue2Digits(-1e30f, false, false), "-1000000015047466219876688855040");
 }
 
 // An engine-continuous parameter needs an owner and the process-wide converters: dB in -24..24 over 0..1.
@@ -121,6 +125,22 @@ TEST_F(ContinuousParameter, IgnoresNanAndClampsNormalisedValues)
     EXPECT_TRUE(gain->setNormalisedValue(3));
     EXPECT_FLOAT_EQ(gain->getNormalisedValue(), 1);
     EXPECT_FLOAT_EQ(gain->getUserValue(), 24);
+}
+
+TEST_F(ContinuousParameter, AnInfiniteValueIsClampedByItsConverterOrIgnored)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE(gain->setUserValue(inf));
+    EXPECT_FLOAT_EQ(gain->getUserValue(), 24) << "a converter that clamps makes it the top of the range";
+
+    // A converter that leaves the plain value alone, as the product's does: nothing finite comes out.
+    qx::EngineContinuousParameter::setValueConverters([](int, int, float& plain) { return (plain + 24) / 48; },
+                                                      [](int, int, float x) { return -24 + 48 * x; });
+    EXPECT_TRUE(gain->setUserValue(6));
+    EXPECT_FALSE(gain->setUserValue(inf));
+    EXPECT_FALSE(gain->setUserValue(-inf));
+    EXPECT_FLOAT_EQ(gain->getUserValue(), 6);
+    EXPECT_FLOAT_EQ(gain->getNormalisedValue(), 30.0f / 48);
 }
 
 TEST_F(ContinuousParameter, TextForANormalisedValueLeavesTheValueAlone)
@@ -205,11 +225,16 @@ TEST(ParameterXml, RoundTripsAndNamesWhatIsWrong)
     EXPECT_TRUE(q.getBoolValue()) << "a failed load changes nothing";
 }
 
-TEST(ParameterXml, AStoredNanIsIgnored)
+TEST(ParameterXml, AStoredValueThatIsNoFiniteFloatIsIgnored)
 {
-    qx::FloatParameter p{-1, "f", "F", "", "", 2};
-    EXPECT_TRUE(p.loadFromXml(*juce::parseXML("<parameter name=\"f\" user_value=\"nan\"/>")).wasOk());
-    EXPECT_FALSE(std::isnan(p.getUserValue()));
+    // 1e39 is a finite double but beyond the largest float.
+    for (const char* stored : {"nan", "inf", "-inf", "1e39", "-1e39"})
+    {
+        qx::FloatParameter p{-1, "f", "F", "", "", 2};
+        const auto xml = juce::parseXML(juce::String("<parameter name=\"f\" user_value=\"") + stored + "\"/>");
+        EXPECT_TRUE(p.loadFromXml(*xml).wasOk()) << stored;
+        EXPECT_EQ(p.getUserValue(), 2) << stored;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/TestProduct.h"
 
+#include "core/processor/PluginCore.h"
+#include "core/processor/PluginSetup.h"
 #include "core/standalone/PluginStandaloneWindow.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,34 @@ TEST_F(StandaloneWindowTest, ResizingWithoutContentDoesNothing)
     window.clearContentComponent();
     window.setSize(400, 300);
     EXPECT_EQ(window.getContentComponent(), nullptr);
+}
+
+TEST_F(StandaloneWindowTest, ADamagedSavedStateIsIgnored)
+{
+    // The saved state's text begins with the size of what it holds; a damaged one may claim any size.
+    for (const char* damaged : {"-1.AAAA", "1000000000.AAAA", "12345678901234567890123.AAAA", "+4.AAAA", "x.AAAA"})
+    {
+        writeSettings(juce::String("<VALUE name=\"filterState\" val=\"") + damaged + "\"/>");
+        {
+            qx::PluginStandaloneWindow window("Qor PLIX", juce::Colour(0xffadd8e6), {});
+            ASSERT_NE(window.getProcessor(), nullptr) << damaged;
+        }
+        const auto settings = savedSettings();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_NE(valueOf(*settings, "filterState"), damaged) << "the session is saved again at the end";
+    }
+
+    // A sound one still reads: what one window saved, the next one takes up.
+    {
+        qx::PluginStandaloneWindow first("Qor PLIX", juce::Colour(0xffadd8e6), {});
+        auto* core = dynamic_cast<qx::PluginCore*>(first.getProcessor());
+        ASSERT_NE(core, nullptr);
+        EXPECT_TRUE(core->setParameterBool({"invert"}, true, false));
+    }
+    qx::PluginStandaloneWindow second("Qor PLIX", juce::Colour(0xffadd8e6), {});
+    auto* core = dynamic_cast<qx::PluginCore*>(second.getProcessor());
+    ASSERT_NE(core, nullptr);
+    EXPECT_TRUE(core->getCurrentSetup()->getParameterBool({"invert"}));
 }
 
 TEST_F(StandaloneWindowTest, AFailedStartKeepsTheLastSession)
