@@ -36,7 +36,11 @@ struct ForeignXml
                                                const ForeignXmlLimits& limits = {});
 [[nodiscard]] ForeignXml parseForeignXmlBinary(const juce::MemoryBlock& block, const ForeignXmlLimits& limits = {});
 
-// Writes the binary form that parseForeignXmlBinary reads (and that JUCE's processors read and write).
+// Writes the binary form that parseForeignXmlBinary reads (and that JUCE's processors read and write). Any element
+// will do, also one read from outside with text mixed between its elements.
 void writeXmlBinary(const juce::XmlElement& xml, juce::MemoryBlock& out);
+
+// The element on one line without the XML header, as JUCE's single-line form, for any element.
+[[nodiscard]] juce::String toSingleLineText(const juce::XmlElement& xml);
 
 } // namespace qx
