@@ -9,6 +9,7 @@
 #include "core/presets/PresetManager.h"
 #include "core/resources/StuffRepository.h"
 #include "core/util/Folders.h"
+#include "core/util/ForeignXml.h"
 #include "core/util/Versions.h"
 
 namespace qx
@@ -208,7 +209,8 @@ bool PluginResources::checkInstallation()
     const auto record = getInstallationRecordFile();
     if (!record.existsAsFile())
         return fail(corrupted);
-    const auto xml = juce::parseXML(record);
+    // Read as any file from outside: JUCE's own reader runs past the end of malformed UTF-8.
+    const auto xml = readForeignXmlFile(record).element;
     if (xml == nullptr)
         return fail(corrupted);
 
