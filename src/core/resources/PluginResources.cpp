@@ -151,6 +151,8 @@ bool PluginResources::initialise()
     const auto userFolder = getUserDataFolder();
     if (!ensureWritableFolder(userFolder, settings.productName))
         return fail("Unable to create or access this folder:\n" + userFolder.getFullPathName());
+    // A save that was killed half-way leaves its unfinished copy beside the file it was replacing.
+    removeAbandonedReplacements(userFolder);
     if (settings.useCommonFolder != 0 && !ensureWritableFolder(getCommonDataFolder(), settings.productName))
         return fail("Unable to create or access this folder:\n" + getCommonDataFolder().getFullPathName());
     if (!getSystemDataFolder().isDirectory())
