@@ -3,6 +3,7 @@
 #include "core/processor/PluginHooks.h"
 #include "core/resources/PluginResources.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,8 @@ namespace qor::fuzz
 {
 namespace
 {
+constexpr int blockSize = 64;
+
 juce::File& folderOfThisProcess()
 {
     static juce::File folder;
@@ -21,7 +24,7 @@ void removeFolder()
     folderOfThisProcess().deleteRecursively();
 }
 
-juce::File memoryFileSystemOrTemp()
+juce::File scratchParent()
 {
     if (const char* scratch = std::getenv("QOR_FUZZ_SCRATCH"); scratch != nullptr && *scratch != '\0')
         return juce::File(scratch);
@@ -30,36 +33,53 @@ juce::File memoryFileSystemOrTemp()
 }
 } // namespace
 
-void startEnvironment()
+void CoreUnderTest::restoreStartState()
+{
+    core->setStateFromBinary(startState.getData(), static_cast<int>(startState.getSize()),
+                             static_cast<int>(qx::StateMode::host))
+        .wasOk();
+}
+
+void CoreUnderTest::playBlock(const char* findingName)
+{
+    static juce::Random random(1);
+    juce::AudioBuffer<float> audio(2, blockSize);
+    juce::MidiBuffer midi;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < blockSize; ++i)
+            audio.setSample(c, i, 0.9f * std::sin(0.05f * float(i + c)) + 0.1f * (random.nextFloat() - 0.5f));
+    core->processBlock(audio, midi);
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < blockSize; ++i)
+            if (!std::isfinite(audio.getSample(c, i)))
+                fail(findingName);
+}
+
+CoreUnderTest& startCoreUnderTest()
 {
     // Never a window: a display that doesn't answer keeps JUCE off whatever display is around.
     ::setenv("DISPLAY", ":65534", 1);
-    // Never shut down: the process ends while the targets' objects still live, and JUCE's own statics may be gone
-    // by the time any destructor of ours would run.
     juce::initialiseJuce_GUI();
 
     auto& folder = folderOfThisProcess();
-    folder = memoryFileSystemOrTemp().getChildFile("qor-fuzz-" + juce::Uuid().toString());
+    folder = scratchParent().getChildFile("qor-fuzz-" + juce::Uuid().toString());
     folder.createDirectory();
     std::atexit(removeFolder);
     ::setenv("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
-}
 
-juce::File userFolder()
-{
-    return folderOfThisProcess().getChildFile("Tarnwick").getChildFile("Qor PLIX");
-}
-
-std::unique_ptr<Core> createCore()
-{
+    static auto* underTest = new CoreUnderTest;
     auto processor = qx::createPluginCore();
-    if (auto* core = dynamic_cast<Core*>(processor.get()))
+    auto* core = dynamic_cast<Core*>(processor.get());
+    if (core == nullptr)
     {
-        processor.release();
-        return std::unique_ptr<Core>(core);
+        std::fprintf(stderr, "The product did not load: %s\n", qx::PluginResources::getLoadErrorMessage().toRawUTF8());
+        std::abort();
     }
-    std::fprintf(stderr, "The product did not load: %s\n", qx::PluginResources::getLoadErrorMessage().toRawUTF8());
-    std::abort();
+    processor.release();
+    underTest->core.reset(core);
+    core->prepareToPlay(44100, blockSize);
+    core->createStateBlock(underTest->startState, static_cast<int>(qx::StateMode::host));
+    return *underTest;
 }
 
 void dispatchMessages()
@@ -67,14 +87,17 @@ void dispatchMessages()
     juce::MessageManager::getInstance()->runDispatchLoopUntil(0);
 }
 
-bool seedFolderRequested(juce::File& folder)
+void writeSeedsIfAsked(const std::function<void(const juce::File& folder)>& write)
 {
     const char* path = std::getenv("QOR_FUZZ_WRITE_SEEDS");
     if (path == nullptr || *path == '\0')
-        return false;
-    folder = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+        return;
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(path);
     folder.createDirectory();
-    return true;
+    write(folder);
+    // Without the destructors (see startCoreUnderTest).
+    removeFolder();
+    std::_Exit(0);
 }
 
 void writeSeed(const juce::File& folder, const juce::String& name, const void* data, size_t size)
@@ -91,12 +114,6 @@ void writeSeed(const juce::File& folder, const juce::String& name, const juce::M
 void writeSeed(const juce::File& folder, const juce::String& name, const juce::String& text)
 {
     writeSeed(folder, name, text.toRawUTF8(), text.getNumBytesAsUTF8());
-}
-
-void finishSeeds()
-{
-    removeFolder();
-    std::_Exit(0);
 }
 
 void fail(const char* what)

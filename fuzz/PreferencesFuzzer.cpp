@@ -12,23 +12,24 @@
 
 namespace
 {
-struct Target
-{
-    std::unique_ptr<Core> core;
-    juce::File file;
-    juce::MemoryBlock defaults;
-};
-
-// Kept to the end of the process and never destroyed (see startEnvironment).
-Target& target()
-{
-    static auto* instance = new Target;
-    return *instance;
-}
+qor::fuzz::CoreUnderTest* underTest = nullptr;
+juce::File file;
+juce::MemoryBlock defaults;
 
 qx::PreferencesSet& preferences()
 {
     return *qx::PluginResources::getInstance()->getPreferences();
+}
+
+// Bound again, so that the file is read afresh as at start-up.
+void loadFrom(const void* data, size_t size)
+{
+    auto& set = preferences();
+    set.setFile(nullptr);
+    if (!file.replaceWithData(data, size))
+        qor::fuzz::fail("cannot write the preferences file");
+    set.setFile(&file);
+    set.load();
 }
 
 void playThrough(qx::PluginSetup& setup)
@@ -45,54 +46,39 @@ void playThrough(qx::PluginSetup& setup)
         if (!std::isfinite(outLeft[i]) || !std::isfinite(outRight[i]))
             qor::fuzz::fail("a preference makes the processor play non-finite samples");
 }
+
+void writeSeeds(const juce::File& folder)
+{
+    qor::fuzz::writeSeed(folder, "defaults", defaults);
+    preferences().set(qx::PreferencesSet::lastDialogDirectory, "/a \"quoted\" folder/", true, false);
+    preferences().set(2, 1002500, true, false);
+    juce::MemoryBlock changed;
+    if (file.loadFileAsData(changed))
+        qor::fuzz::writeSeed(folder, "changed", changed);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qor::fuzz::startEnvironment();
-    auto& t = target();
-    t.core = qor::fuzz::createCore();
-    t.file = preferences().getFile();
-    if (!t.file.loadFileAsData(t.defaults))
+    underTest = &qor::fuzz::startCoreUnderTest();
+    file = preferences().getFile();
+    if (!file.loadFileAsData(defaults))
         qor::fuzz::fail("no preferences file was written at start-up");
-
-    if (juce::File folder; qor::fuzz::seedFolderRequested(folder))
-    {
-        qor::fuzz::writeSeed(folder, "defaults", t.defaults);
-        preferences().set(qx::PreferencesSet::lastDialogDirectory, "/a \"quoted\" folder/", true, false);
-        preferences().set(2, 1002500, true, false);
-        juce::MemoryBlock changed;
-        if (t.file.loadFileAsData(changed))
-            qor::fuzz::writeSeed(folder, "changed", changed);
-        qor::fuzz::finishSeeds();
-    }
+    qor::fuzz::writeSeedsIfAsked(writeSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    auto& t = target();
-    auto& set = preferences();
-    // Bound again, so that the file is read afresh as at start-up.
-    set.setFile(nullptr);
-    if (!t.file.replaceWithData(data, size))
-        qor::fuzz::fail("cannot write the preferences file");
-    set.setFile(&t.file);
-    set.load();
-
+    loadFrom(data, size);
     {
         const auto setup = qx::createPluginSetup();
         playThrough(*setup);
     }
-    juce::ignoreUnused(t.core->shouldConfirmLosingChanges());
-    set.save();
+    juce::ignoreUnused(underTest->core->shouldConfirmLosingChanges());
+    preferences().save();
 
-    // Back to the defaults, for the next run.
-    set.setFile(nullptr);
-    if (!t.file.replaceWithData(t.defaults.getData(), t.defaults.getSize()))
-        qor::fuzz::fail("cannot write the preferences file");
-    set.setFile(&t.file);
-    set.load();
+    loadFrom(defaults.getData(), defaults.getSize());
     qor::fuzz::dispatchMessages();
     return 0;
 }
