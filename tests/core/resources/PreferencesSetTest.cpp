@@ -66,6 +66,27 @@ TEST_F(Preferences, LoadsJsonTextsAndKeepsForeignKeys)
     EXPECT_EQ(xml->getChildByAttribute("name", "one")->getStringAttribute("val"), "7");
 }
 
+TEST_F(Preferences, TextsThatJucesJsonReaderCannotTakeReadAsNotJson)
+{
+    // Found by fuzzing: JUCE's reader overflowed on a 19-digit integer, and recurses once per level of nesting.
+    const auto deep = juce::String::repeatedString("[", 100000) + juce::String::repeatedString("]", 100000);
+    const juce::String digitsInAString = "\"/home/12345678901234567890123\"";
+    for (const auto& [text, readable] :
+         std::initializer_list<std::pair<juce::String, bool>>{{"9223372036854775808", false},
+                                                              {"-99999999999999999999.5", false},
+                                                              {deep, false},
+                                                              {"[[1], {\"a\": [2]}]", true},
+                                                              {"123456789012345678", true},
+                                                              {digitsInAString, true}})
+    {
+        file.replaceWithText("<PROPERTIES><VALUE name=\"one\" val=\"" + text.replace("\"", "&quot;") +
+                             "\"/></PROPERTIES>");
+        set.setFile(&file);
+        set.load();
+        EXPECT_EQ(!set.get(1).isVoid(), readable) << text.substring(0, 40);
+    }
+}
+
 TEST_F(Preferences, AnUnreadableFileCountsAsEmptyUntilTheNextSave)
 {
     // Found by fuzzing: JUCE's reader ran past the end of a file with malformed UTF-8.
