@@ -82,6 +82,8 @@ struct Acknowledged
             presetBySlot[number % savedSlots] = number;
         else if (tokens[0] == "initial")
             initial = number;
+        else
+            return;
         highest = std::max(highest, number);
         ++count;
     }
