@@ -316,6 +316,11 @@ ForeignXml parseCheckedUtf8(std::string_view text, const ForeignXmlLimits& limit
 }
 } // namespace
 
+bool isStrictUtf8(const void* data, size_t sizeInBytes)
+{
+    return isValidUtf8(std::string_view(static_cast<const char*>(data), sizeInBytes));
+}
+
 ForeignXml parseForeignXml(const void* data, size_t sizeInBytes, const ForeignXmlLimits& limits)
 {
     if (sizeInBytes > limits.maxBytes)

@@ -26,6 +26,10 @@ struct ForeignXml
     [[nodiscard]] bool wasOk() const noexcept { return element != nullptr; }
 };
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF and no NUL. JUCE's strings take any bytes
+// as UTF-8 and then read past the end of a malformed sequence, so text from outside is checked first.
+[[nodiscard]] bool isStrictUtf8(const void* data, size_t sizeInBytes);
+
 // UTF-8 (with or without a byte order mark) or UTF-16 (with a byte order mark, or starting with "<").
 [[nodiscard]] ForeignXml parseForeignXml(const void* data, size_t sizeInBytes, const ForeignXmlLimits& limits = {});
 [[nodiscard]] ForeignXml parseForeignXml(const juce::String& text, const ForeignXmlLimits& limits = {});
