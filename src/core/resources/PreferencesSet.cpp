@@ -1,5 +1,7 @@
 #include "core/resources/PreferencesSet.h"
 
+#include "core/util/JsonText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,35 +12,9 @@ namespace qx
 namespace
 {
 
-// JUCE's JSON reader recurses once per level of nesting and adds up an integer's digits without a bound (undefined
-// past 19 digits). No preference holds anything like that, so a text that nests deeper or carries a longer run of
-// digits outside its strings reads as not valid JSON.
-bool isSafeForJsonReader(const juce::String& text)
-{
-    constexpr int maxDepth = 32;
-    constexpr int maxDigits = 18;
-    int depth = 0, digits = 0;
-    bool inString = false, escaped = false;
-    for (const auto c : text)
-    {
-        if (inString)
-        {
-            inString = escaped || c != '"';
-            escaped = !escaped && c == '\\';
-            continue;
-        }
-        digits = juce::CharacterFunctions::isDigit(c) ? digits + 1 : 0;
-        if (digits > maxDigits)
-            return false;
-        if (c == '"')
-            inString = true;
-        else if ((c == '[' || c == '{') && ++depth > maxDepth)
-            return false;
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
+// Deeper than any preference of ours: such a text reads as not valid JSON, as do texts that JUCE's reader
+// cannot take.
+constexpr int maxPreferenceDepth = 32;
 
 // juce::var's equality depends on which side asks (true equals 5, 5 does not equal true): ask both.
 bool sameValue(const juce::var& a, const juce::var& b)
@@ -216,7 +192,7 @@ void PreferencesSet::load()
         if (file->containsKey(key))
         {
             const auto text = file->getValue(key);
-            values[id] = isSafeForJsonReader(text) ? juce::JSON::fromString(text) : juce::var();
+            values[id] = isReadableByJuceJson(text, maxPreferenceDepth) ? juce::JSON::fromString(text) : juce::var();
         }
 }
 
