@@ -11,6 +11,8 @@ TEST(WebReplyText, OnlyUtf8BytesBecomeTheReply)
         {"{\"version\":\"caf\xc3\xa9\"}", true},
         {"{\"success\":true\xff\xff}", false},
         {"{\"a\":\"\xe2\x82\"}", false},
+        // The fuzzer's own: a lead byte that ends the reply.
+        {"AQXA\xd4", false},
         {std::string("{\"a\":1}\0", 8), false},
         {"", true},
     };
