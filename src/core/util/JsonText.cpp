@@ -5,9 +5,12 @@ namespace qx
 
 bool isReadableByJuceJson(const juce::String& text, int maxDepth)
 {
+    // The integer part is added up in 64 bits and an exponent in 32.
     constexpr int maxDigits = 18;
+    constexpr int maxExponentDigits = 9;
     int depth = 0, digits = 0;
-    bool inString = false, escaped = false;
+    bool inString = false, escaped = false, exponentNext = false, inExponent = false;
+    juce::juce_wchar previous = 0;
     for (const auto c : text)
     {
         if (inString)
@@ -16,9 +19,22 @@ bool isReadableByJuceJson(const juce::String& text, int maxDepth)
             escaped = !escaped && c == '\\';
             continue;
         }
-        digits = juce::CharacterFunctions::isDigit(c) ? digits + 1 : 0;
-        if (digits > maxDigits)
-            return false;
+        if (juce::CharacterFunctions::isDigit(c))
+        {
+            inExponent = digits == 0 ? exponentNext : inExponent;
+            if (++digits > (inExponent ? maxExponentDigits : maxDigits))
+                return false;
+        }
+        else
+        {
+            digits = 0;
+            inExponent = false;
+        }
+        const bool afterNumber = juce::CharacterFunctions::isDigit(previous) || previous == '.';
+        exponentNext = ((c == 'e' || c == 'E') && afterNumber) ||
+                       ((c == '+' || c == '-') && exponentNext && (previous == 'e' || previous == 'E'));
+        previous = c;
+
         if (c == '"')
             inString = true;
         else if ((c == '[' || c == '{') && ++depth > maxDepth)
