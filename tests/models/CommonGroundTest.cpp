@@ -26,6 +26,14 @@ TEST(DisplayAxis, RunsLogarithmicallyFrom22HzTo20kHz)
     ASSERT_TRUE(displayAxis::convert(displayAxis::pointToFrequency, &point, count, result));
     EXPECT_EQ(result, 663);
     EXPECT_FALSE(displayAxis::convert(0, &point, count, result));
+
+    // A frequency the logarithm cannot take has no point; it reads as the first.
+    for (const float bad : {0.0f, -20.0f, std::nanf("")})
+    {
+        result = 99;
+        ASSERT_TRUE(displayAxis::convert(displayAxis::frequencyToPoint, &bad, count, result));
+        EXPECT_EQ(result, 0) << bad;
+    }
 }
 
 TEST(ControlLaws, StepsPotsAndPiecewiseLines)

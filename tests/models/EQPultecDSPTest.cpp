@@ -21,6 +21,7 @@ namespace
 using qor::test::impulseResponseDb;
 using qor::test::runModel;
 using qor::test::setRow;
+using qor::test::toneResponseDb;
 using Complex = std::complex<double>;
 
 constexpr double pi = std::numbers::pi;
@@ -127,31 +128,34 @@ void settle(EQPultecDSP& model)
 using Setup = std::function<void(EQPultecDSP&)>;
 
 // The response with a section switched in, relative to the same settings with it switched out. The cut filters
-// stay out unless they are the section: with their 50 Hz start they would put the low band's 25 Hz reading 30 dB
-// down, where the float path has been seen to stray by more than the tolerance at 96 kHz.
+// are measured on tones, and stay out unless they are the section: their low corners put poles close to DC at
+// 96 kHz, where an impulse picks up the float path's rounding.
 std::vector<double> sectionDb(double rate, int switchRow, const Setup& set, const std::vector<double>& hz)
 {
     EQPultecDSP model;
     model.prepare(2, 2, static_cast<float>(rate));
-    if (switchRow != EQPultecDSP::filtersOn)
+    const bool filters = switchRow == EQPultecDSP::filtersOn;
+    if (!filters)
         model.setParameter(EQPultecDSP::filtersOn, false, 0.0f);
     set(model);
     settle(model);
-    const std::vector<double> in = impulseResponseDb(model, rate, hz);
+    const auto measure = [&] { return filters ? toneResponseDb(model, rate, hz) : impulseResponseDb(model, rate, hz); };
+    const std::vector<double> in = measure();
     model.setParameter(switchRow, false, 0.0f);
-    const std::vector<double> out = impulseResponseDb(model, rate, hz);
+    const std::vector<double> out = measure();
     std::vector<double> db;
     for (size_t i = 0; i < hz.size(); ++i)
         db.push_back(in[i] - out[i]);
     return db;
 }
 
-// Within 0.5 dB to 10 kHz and 1 dB above, wherever the prototype is above -30 dB. The cut filters get 1.5 dB above
-// 10 kHz: their first-order sections keep the prototype's gain at DC and at the Nyquist frequency and sag between.
+// Within 0.5 dB to 10 kHz and 1 dB above, wherever the prototype is above -30 dB. At 44.1 kHz the cut filters get
+// 1.5 dB above 10 kHz: their first-order sections keep the prototype's gain at DC and at the Nyquist frequency and
+// sag up to 1 dB between.
 void expectSectionFollows(double rate, int switchRow, const Setup& set, const std::function<Complex(Complex)>& proto,
                           const std::string& what)
 {
-    const double top = switchRow == EQPultecDSP::filtersOn ? 1.5 : 1.0;
+    const double top = switchRow == EQPultecDSP::filtersOn && rate < 48000.0 ? 1.5 : 1.0;
     const std::vector<double> hz = qor::test::probeFrequencies();
     const std::vector<double> measured = sectionDb(rate, switchRow, set, hz);
     for (size_t i = 0; i < hz.size(); ++i)

@@ -112,6 +112,20 @@ TEST(MixBusDSP, PowerOffPassesAudioWhileTheMetersFall)
     EXPECT_LT(model.getMeter(0), before);
 }
 
+TEST(MixBusDSP, ComingBackActiveStartsFromSilence)
+{
+    auto owned = prepared();
+    MixBusDSP& model = *owned;
+    const std::vector<float> loud = qor::test::sine(40.0, rate, 32 * 200, 0.9);
+    runModel(model, {loud, loud});
+    model.setActive(0);
+    model.setActive(1);
+    const std::vector<float> silence(32 * 4, 0.0f);
+    for (const auto& channel : runModel(model, {silence, silence}))
+        for (float s : channel)
+            ASSERT_EQ(s, 0.0f); // no tail of the sag detector, the high-passes or the crosstalk echo
+}
+
 TEST(MixBusDSP, SilenceReadsTheFloorAndMonoReadsChannelOneTwice)
 {
     auto owned = prepared(1);

@@ -128,11 +128,12 @@ std::vector<double> measuredDb(NeumannW495b& model, double rate, const std::vect
 }
 
 void expectFollowsPrototype(NeumannW495b& model, const Settings& k, double rate, const std::string& what,
-                            double topTolerance = 1.0)
+                            double topTolerance = 1.0, bool onTones = false)
 {
     apply(model, k);
     const std::vector<double> hz = qor::test::probeFrequencies();
-    const std::vector<double> measured = measuredDb(model, rate, hz);
+    const std::vector<double> measured =
+        onTones ? qor::test::toneResponseDb(model, rate, hz) : measuredDb(model, rate, hz);
     for (size_t i = 0; i < hz.size(); ++i)
     {
         const double expected = prototypeDb(k, hz[i]);
@@ -189,9 +190,13 @@ TEST_P(NeumannW495bBands, FiltersFollowTheCircuitAtEveryStep)
             Settings k;
             k.hpf = h;
             k.lpf = l;
-            // The low-pass's first-order section keeps the prototype's gain at DC and at the Nyquist frequency and
-            // sags by up to 0.9 dB between them, so above 10 kHz at 44.1 kHz the pair may lie 1.5 dB off.
-            expectFollowsPrototype(model, k, GetParam(), "filters " + std::to_string(h) + "/" + std::to_string(l), 1.5);
+            // Measured on tones: the low corners put poles close to DC at 96 kHz, where an impulse picks up the
+            // float path's rounding. Above 10 kHz at 44.1 kHz the low-pass lies up to 1.3 dB low: its first-order
+            // section keeps the prototype's gain at DC and at the Nyquist frequency and sags up to 0.9 dB between
+            // them, and its second-order section adds to that near 20 kHz.
+            const double top = GetParam() < 48000.0 ? 1.5 : 1.0;
+            expectFollowsPrototype(model, k, GetParam(), "filters " + std::to_string(h) + "/" + std::to_string(l), top,
+                                   true);
         }
 }
 

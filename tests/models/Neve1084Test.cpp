@@ -132,24 +132,32 @@ void reference(Neve1084& model)
     setRow(model, "LPF Mute", 1.0f);
 }
 
-// Within 0.5 dB to 10 kHz and 1 dB above wherever the prototype is above -30 dB; the filters are given more room.
-void expectFollows(double rate, const std::vector<double>& referenceDb, const std::function<void(Neve1084&)>& set,
+struct Reference
+{
+    std::vector<double> impulseDb;
+    std::vector<double> toneDb;
+};
+
+// Within 0.5 dB to 10 kHz and 1 dB above wherever the prototype is above -30 dB. The filters are measured on tones:
+// their low corners put poles close to DC at 96 kHz, where an impulse picks up the float path's rounding.
+void expectFollows(double rate, const Reference& reference, const std::function<void(Neve1084&)>& set,
                    const Prototype& prototype, const std::string& what, bool filter = false)
 {
     Neve1084 model;
     model.prepare(2, 2, static_cast<float>(rate));
-    reference(model);
+    ::reference(model);
     set(model);
     const std::vector<double> hz = qor::test::probeFrequencies();
-    const std::vector<double> measured = impulseResponseDb(model, rate, hz); // the reset ends the low glides
+    // Either measurement resets the model first, which ends the low glides.
+    const std::vector<double> measured =
+        filter ? qor::test::toneResponseDb(model, rate, hz) : impulseResponseDb(model, rate, hz);
+    const std::vector<double>& referenceDb = filter ? reference.toneDb : reference.impulseDb;
     for (size_t i = 0; i < hz.size(); ++i)
     {
         const double expected = 20 * std::log10(std::abs(prototype(Complex(0.0, 2 * pi * hz[i]))));
         if (expected < -30.0)
             continue;
-        double tolerance = hz[i] <= 10000.0 ? 0.5 : 1.0;
-        if (filter && (hz[i] > 10000.0 || expected < -20.0))
-            tolerance = 1.5;
+        const double tolerance = hz[i] <= 10000.0 ? 0.5 : (filter ? 1.5 : 1.0);
         EXPECT_NEAR(measured[i] - referenceDb[i], expected, tolerance) << what << " at " << hz[i] << " Hz, " << rate;
     }
 }
@@ -161,10 +169,11 @@ protected:
     {
         Neve1084 model;
         model.prepare(2, 2, static_cast<float>(GetParam()));
-        reference(model);
-        referenceDb = impulseResponseDb(model, GetParam(), qor::test::probeFrequencies());
+        ::reference(model);
+        const std::vector<double> hz = qor::test::probeFrequencies();
+        referenceDb = {impulseResponseDb(model, GetParam(), hz), qor::test::toneResponseDb(model, GetParam(), hz)};
     }
-    std::vector<double> referenceDb;
+    Reference referenceDb;
 };
 
 TEST_P(Neve1084Bands, EveryBandFollowsTheCircuitAcrossItsTravel)
@@ -207,9 +216,9 @@ TEST_P(Neve1084Bands, EveryBandFollowsTheCircuitAcrossItsTravel)
         }
 }
 
-// The third-order filters' first-order sections keep the prototype's gain at DC and at the Nyquist frequency and
-// sag between them, which puts the low-pass up to 1.2 dB off near 20 kHz at 44.1 kHz; at 96 kHz the high-pass lies
-// up to 0.7 dB off where its slope passes -30 dB.
+// Above 10 kHz at 44.1 kHz the low-pass lies up to 1.2 dB low: its first-order section keeps the prototype's gain
+// at DC and at the Nyquist frequency and sags up to 0.5 dB between them, and its second-order section comes out
+// 0.8 dB low at 20 kHz.
 TEST_P(Neve1084Bands, FiltersFollowTheCircuitAcrossTheirTravel)
 {
     const double rate = GetParam();

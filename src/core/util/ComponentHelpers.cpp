@@ -89,16 +89,15 @@ void exitAllModalStates(int result)
     }
 }
 
-// JUCE's own rule for menu clicks: where Ctrl is the command key (Linux, Windows) only the right button opens a
-// menu; on macOS a Ctrl-click does too.
+// A Ctrl-click opens a menu on every platform, so that one rule serves the notes, the lists and their menus alike.
 bool isPlainLeftClick(const juce::ModifierKeys& modifiers)
 {
-    return modifiers.isLeftButtonDown() && !modifiers.isPopupMenu();
+    return modifiers.isLeftButtonDown() && !modifiers.isCtrlDown();
 }
 
 bool isPopupMenuClick(const juce::ModifierKeys& modifiers)
 {
-    return modifiers.isPopupMenu();
+    return modifiers.isRightButtonDown() || (modifiers.isLeftButtonDown() && modifiers.isCtrlDown());
 }
 
 juce::Image createScaledImage(const juce::Image& source, const juce::Point<float>* position, float scale)

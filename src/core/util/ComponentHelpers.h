@@ -35,7 +35,7 @@ void setModalId(juce::Component& component, int id);
 void exitCurrentModalState(int result);
 void exitAllModalStates(int result);
 
-// Shift, option and command may be held; the right button (and on macOS a Ctrl-click) makes it a menu click.
+// Shift, option and command may be held; the right button, or the left with Ctrl, makes it a menu click.
 bool isPlainLeftClick(const juce::ModifierKeys& modifiers);
 bool isPopupMenuClick(const juce::ModifierKeys& modifiers);
 

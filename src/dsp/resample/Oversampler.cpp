@@ -79,10 +79,13 @@ void Oversampler::alignBlock(BlockBuffer* io)
     }
 }
 
-void Oversampler::carryDry(const BlockBuffer* in)
+void Oversampler::carryDry(const BlockBuffer* in, int lag)
 {
-    for (int i = 0; i < 4; ++i)
-        dryCarry[i] = in->data[blockSize - 4 + i];
+    // delayDry starts with the first latency() carried samples, so they must be the ones just before the block.
+    const int delay = latency();
+    const int start = blockSize - lag - delay;
+    for (int i = 0; i < delay; ++i)
+        dryCarry[i] = in->data[start + i];
 }
 
 void Oversampler::upsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,

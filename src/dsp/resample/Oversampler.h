@@ -54,6 +54,7 @@ struct Oversampler
     static void downsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
                                const float* inB);
 
-    // Remembers the end of an oversampled block, so that a following bypass block carries on from it.
-    void carryDry(const BlockBuffer* in);
+    // Remembers the end of an oversampled block, so that a following bypass block carries on from it: the last
+    // latency() samples, or those that many earlier still when this path follows another dry delay of lag samples.
+    void carryDry(const BlockBuffer* in, int lag = 0);
 };

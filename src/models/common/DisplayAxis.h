@@ -22,8 +22,11 @@ inline float pointHz(float point, int count)
     return lowestHz * std::pow(span, point / static_cast<float>(count));
 }
 
+// No point for a frequency the logarithm cannot take: 0 or less gives 0.
 inline int pointOf(float hz, int count)
 {
+    if (!(hz > 0.0f))
+        return 0;
     return static_cast<int>(static_cast<float>(count) * std::log(hz / lowestHz) / logSpan);
 }
 

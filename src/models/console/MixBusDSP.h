@@ -53,8 +53,6 @@ public:
     // 0 and 1: the channels' levels in dB, -10000 below the detector's floor.
     float getMeter(int index) override;
     void tickMeters(int elapsedMs) override;
-    // Power is the model's own switch; the host's activity is only stored.
-    void setActive(int state) override { active = state; }
 
     [[nodiscard]] float crosstalkLevel() const { return crosstalk; }
     [[nodiscard]] const BiquadSection& toleranceSection(int channel) const

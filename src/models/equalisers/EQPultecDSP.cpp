@@ -4,6 +4,7 @@
 #include "dsp/design/FilterDesigner.h"
 #include "models/common/ControlLaws.h"
 #include "models/common/DisplayAxis.h"
+#include "models/equalisers/SharedSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -324,9 +325,7 @@ void EQPultecDSP::designMid()
                             f32(13500 * p * cap), f32(cap * x * u + 3500 * cap * u), 13500.0f);
         finish(c.peak2, peak2Position, 11.7f);
     }
-    channelState[1].peak1.copyCoefficientsFrom(c.peak1);
-    channelState[1].dip.copyCoefficientsFrom(c.dip);
-    channelState[1].peak2.copyCoefficientsFrom(c.peak2);
+    copyDesigns(c, channelState[1], &Channel::peak1, &Channel::dip, &Channel::peak2);
 }
 
 void EQPultecDSP::designFilters()
@@ -354,10 +353,8 @@ void EQPultecDSP::designFilters()
         designMatchedFilter(&c.highCutBiquad, sampleRate, 0.0f, 0.0f, w * w, 1.0f, w, w * w);
         c.highCutOnePole.setAnalog(0.0f, w, 1.0f, w);
     }
-    channelState[1].lowCutBiquad.copyCoefficientsFrom(c.lowCutBiquad);
-    channelState[1].lowCutOnePole.copyCoefficientsFrom(c.lowCutOnePole);
-    channelState[1].highCutBiquad.copyCoefficientsFrom(c.highCutBiquad);
-    channelState[1].highCutOnePole.copyCoefficientsFrom(c.highCutOnePole);
+    copyDesigns(c, channelState[1], &Channel::lowCutBiquad, &Channel::lowCutOnePole, &Channel::highCutBiquad,
+                &Channel::highCutOnePole);
 }
 
 void EQPultecDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
@@ -378,6 +375,7 @@ void EQPultecDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     {
         Channel& c = channelState[static_cast<size_t>(ch)];
         BlockBuffer& y = outputs[ch];
+        carryIntoBypass(c.oversampler, oversample, inputs[ch]);
         blockScale(y.data, inputs[ch].data, in * k);
         if (programIn)
         {
@@ -434,12 +432,7 @@ void EQPultecDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     if (active == 0)
     {
         for (int ch = 0; ch < channels; ++ch)
-        {
-            if (oversample)
-                channelState[static_cast<size_t>(ch)].oversampler.delayDry(&outputs[ch], &inputs[ch]);
-            else
-                outputs[ch] = inputs[ch];
-        }
+            passDry(channelState[static_cast<size_t>(ch)].oversampler, oversample, outputs[ch], inputs[ch]);
     }
 
     if (channels >= 2)
@@ -487,8 +480,6 @@ int EQPultecDSP::getDisplayData(int kind, float* data, int count)
 {
     if (data == nullptr || count <= 0)
         return 0;
-    if (kind == displayAxis::frequencyToPoint && data[0] <= 0.0f)
-        return 0; // no point for a frequency the logarithm cannot take
     int converted = 0;
     if (displayAxis::convert(kind, data, count, converted))
         return converted;

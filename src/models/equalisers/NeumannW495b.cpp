@@ -3,6 +3,7 @@
 #include "dsp/block/BlockOps.h"
 #include "dsp/design/FilterDesigner.h"
 #include "models/equalisers/FirstOrderInBiquad.h"
+#include "models/equalisers/SharedSteps.h"
 
 #include <algorithm>
 
@@ -125,14 +126,8 @@ void NeumannW495b::copyToSecondChannel()
 {
     const Channel& a = channelState[0];
     Channel& b = channelState[1];
-    b.low.copyCoefficientsFrom(a.low);
-    b.mid.copyCoefficientsFrom(a.mid);
-    b.high.copyCoefficientsFrom(a.high);
-    b.highPassBiquad.copyCoefficientsFrom(a.highPassBiquad);
-    b.highPassOnePole.copyCoefficientsFrom(a.highPassOnePole);
-    b.lowPassBiquad.copyCoefficientsFrom(a.lowPassBiquad);
-    b.lowPassOnePole.copyCoefficientsFrom(a.lowPassOnePole);
-    b.harmonicsPreFilter.copyCoefficientsFrom(a.harmonicsPreFilter);
+    copyDesigns(a, b, &Channel::low, &Channel::mid, &Channel::high, &Channel::highPassBiquad, &Channel::highPassOnePole,
+                &Channel::lowPassBiquad, &Channel::lowPassOnePole, &Channel::harmonicsPreFilter);
     b.harmonicsPreFilter.sampleRate = a.harmonicsPreFilter.sampleRate;
 }
 
@@ -275,12 +270,10 @@ void NeumannW495b::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         BlockBuffer& y = outputs[ch];
         if (active == 0)
         {
-            if (oversample)
-                c.oversampler.delayDry(&y, &inputs[ch]);
-            else
-                y = inputs[ch];
+            passDry(c.oversampler, oversample, y, inputs[ch]);
             continue;
         }
+        carryIntoBypass(c.oversampler, oversample, inputs[ch]);
         c.fixedShelf.process(y.data, inputs[ch].data);
         c.low.processInPlace(y.data);
         c.mid.processInPlace(y.data);
@@ -295,13 +288,7 @@ void NeumannW495b::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         }
         else
         {
-            c.oversampler.upsample(oversampled, y.data);
-            c.harmonicsPreFilter.processInPlace(oversampled);
-            c.harmonicsPreFilter.processInPlace(oversampled + blockSize);
-            for (float& s : oversampled)
-                s *= s;
-            c.oversampler.downsample(h.data, oversampled);
-            c.oversampler.alignBlock(&y);
+            harmonicsAtTwiceRate(c.oversampler, c.harmonicsPreFilter, oversampled, y, h, squareInPlace);
         }
         c.harmonicsHighPass.processInPlace(h.data);
         blockMultiplyAdd(y.data, h.data, 0.2f);

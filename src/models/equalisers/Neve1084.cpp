@@ -4,6 +4,7 @@
 #include "dsp/design/FilterDesigner.h"
 #include "dsp/design/Polynomial.h"
 #include "models/common/ControlLaws.h"
+#include "models/equalisers/SharedSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,16 @@ Polynomial polynomial(std::initializer_list<double> ascending)
 float f32(double v)
 {
     return static_cast<float>(v);
+}
+
+// An amplifier at the base rate: y clips, and the square of its pre-filtered copy adds the second harmonic.
+void amplifierAtBaseRate(const Clipper& clipper, BiquadSection& preFilter, BlockBuffer& y)
+{
+    clipper.processInPlace(y.data, blockSize);
+    BlockBuffer h;
+    preFilter.process(h.data, y.data);
+    blockMultiplyInPlace(h.data, h.data);
+    blockMultiplyAdd(y.data, h.data, 0.2f);
 }
 
 } // namespace
@@ -120,24 +131,14 @@ void Neve1084::applyParameter(int index, float value, float)
         designHigh();
         break;
     case mid1Freq:
-    case mid2Freq:
-        mids[index == mid1Freq ? 0 : 1].freq = value;
-        designMid(index == mid1Freq ? 0 : 1);
-        break;
     case mid1Gain:
-    case mid2Gain:
-        mids[index == mid1Gain ? 0 : 1].gain = value;
-        designMid(index == mid1Gain ? 0 : 1);
-        break;
     case mid1Q:
-    case mid2Q:
-        mids[index == mid1Q ? 0 : 1].q = value;
-        designMid(index == mid1Q ? 0 : 1);
-        break;
     case mid1Power:
+    case mid2Freq:
+    case mid2Gain:
+    case mid2Q:
     case mid2Power:
-        mids[index == mid1Power ? 0 : 1].on = on;
-        designMid(index == mid1Power ? 0 : 1);
+        setMid(index, value);
         break;
     case lowFreq:
         lowFreqGlide.target = value;
@@ -192,6 +193,23 @@ void Neve1084::applyParameter(int index, float value, float)
     copyToSecondChannel();
 }
 
+void Neve1084::setMid(int index, float value)
+{
+    // Both mids' rows run in the same order, so a row of mid 2 maps onto the same row of mid 1.
+    const int which = index >= mid2Freq ? 1 : 0;
+    const int row = which == 0 ? index : index - mid2Freq + mid1Freq;
+    MidSettings& m = mids[static_cast<size_t>(which)];
+    if (row == mid1Freq)
+        m.freq = value;
+    else if (row == mid1Gain)
+        m.gain = value;
+    else if (row == mid1Q)
+        m.q = value;
+    else
+        m.on = value >= 0.5f;
+    designMid(which);
+}
+
 void Neve1084::designBands()
 {
     designHigh();
@@ -202,17 +220,9 @@ void Neve1084::designBands()
 
 void Neve1084::copyToSecondChannel()
 {
-    const Channel& a = channelState[0];
-    Channel& b = channelState[1];
-    b.lowBiquad.copyCoefficientsFrom(a.lowBiquad);
-    b.lowOnePole.copyCoefficientsFrom(a.lowOnePole);
-    b.mid1.copyCoefficientsFrom(a.mid1);
-    b.mid2.copyCoefficientsFrom(a.mid2);
-    b.high.copyCoefficientsFrom(a.high);
-    b.highPassBiquad.copyCoefficientsFrom(a.highPassBiquad);
-    b.highPassOnePole.copyCoefficientsFrom(a.highPassOnePole);
-    b.lowPassBiquad.copyCoefficientsFrom(a.lowPassBiquad);
-    b.lowPassOnePole.copyCoefficientsFrom(a.lowPassOnePole);
+    copyDesigns(channelState[0], channelState[1], &Channel::lowBiquad, &Channel::lowOnePole, &Channel::mid1,
+                &Channel::mid2, &Channel::high, &Channel::highPassBiquad, &Channel::highPassOnePole,
+                &Channel::lowPassBiquad, &Channel::lowPassOnePole);
 }
 
 void Neve1084::designLow()
@@ -423,11 +433,7 @@ void Neve1084::inputStage(Stage& stage, BlockBuffer& y)
     }
     if (!oversample)
     {
-        clipperA.processInPlace(y.data, blockSize);
-        BlockBuffer h;
-        stage.preFilter.process(h.data, y.data);
-        blockMultiplyInPlace(h.data, h.data);
-        blockMultiplyAdd(y.data, h.data, 0.2f);
+        amplifierAtBaseRate(clipperA, stage.preFilter, y);
         return;
     }
     stage.oversampler.upsample(oversampled, y.data);
@@ -444,22 +450,16 @@ void Neve1084::outputStage(Stage& stage, BlockBuffer& y)
 {
     if (!oversample)
     {
-        clipperB.processInPlace(y.data, blockSize);
-        BlockBuffer h;
-        stage.preFilter.process(h.data, y.data);
-        blockMultiplyInPlace(h.data, h.data);
-        blockMultiplyAdd(y.data, h.data, 0.2f);
+        amplifierAtBaseRate(clipperB, stage.preFilter, y);
         return;
     }
-    stage.oversampler.upsample(oversampled, y.data);
-    stage.preFilter.processInPlace(oversampled);
-    stage.preFilter.processInPlace(oversampled + blockSize);
-    clipperB.processInPlace(oversampled, 2 * blockSize);
-    for (float& s : oversampled)
-        s *= s;
     BlockBuffer h;
-    stage.oversampler.downsample(h.data, oversampled);
-    stage.oversampler.alignBlock(&y);
+    harmonicsAtTwiceRate(stage.oversampler, stage.preFilter, oversampled, y, h,
+                         [this](float* x, int count)
+                         {
+                             clipperB.processInPlace(x, count);
+                             squareInPlace(x, count);
+                         });
     blockMultiplyAdd(y.data, h.data, 0.2f);
 }
 
@@ -473,8 +473,7 @@ void Neve1084::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     if (moved)
     {
         designLow();
-        channelState[1].lowBiquad.copyCoefficientsFrom(channelState[0].lowBiquad);
-        channelState[1].lowOnePole.copyCoefficientsFrom(channelState[0].lowOnePole);
+        copyDesigns(channelState[0], channelState[1], &Channel::lowBiquad, &Channel::lowOnePole);
     }
 
     for (int ch = 0; ch < channels; ++ch)
@@ -483,16 +482,17 @@ void Neve1084::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         BlockBuffer& y = outputs[ch];
         if (active == 0)
         {
-            if (oversample)
-            {
-                c.input.oversampler.delayDry(&y, &inputs[ch]);
-                c.output.oversampler.delayDry(&y, &y);
-            }
-            else
-            {
-                y = inputs[ch];
-            }
+            // Late by both stages while they run at twice the rate.
+            passDry(c.input.oversampler, oversample, y, inputs[ch]);
+            passDry(c.output.oversampler, oversample, y, y);
             continue;
+        }
+        if (oversample)
+        {
+            // The bypass runs the input through both stages' dry delays: the output stage's starts with what the
+            // input stage's would have passed on, the raw input one delay earlier.
+            c.input.oversampler.carryDry(&inputs[ch]);
+            c.output.oversampler.carryDry(&inputs[ch], c.input.oversampler.latency());
         }
         blockScale(y.data, inputs[ch].data, gainIn);
         if (cueSelector != 0 && eqOn)

@@ -113,6 +113,7 @@ private:
     void designBands();
     void copyToSecondChannel();
     void setGainLaw(float v);
+    void setMid(int index, float value);
     void inputStage(Stage& stage, BlockBuffer& y);
     void outputStage(Stage& stage, BlockBuffer& y);
 

@@ -4,6 +4,7 @@
 #include "dsp/design/FilterDesigner.h"
 #include "models/common/ControlLaws.h"
 #include "models/equalisers/FirstOrderInBiquad.h"
+#include "models/equalisers/SharedSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,8 +274,7 @@ void TAPI550A::designBandPass()
         c.bandPassHigh.setIdentity();
         c.bandPassLow.setIdentity();
     }
-    channelState[1].bandPassHigh.copyCoefficientsFrom(c.bandPassHigh);
-    channelState[1].bandPassLow.copyCoefficientsFrom(c.bandPassLow);
+    copyDesigns(c, channelState[1], &Channel::bandPassHigh, &Channel::bandPassLow);
 }
 
 void TAPI550A::designPreFilter()
@@ -303,21 +303,21 @@ void TAPI550A::harmonics(Channel& c, BlockBuffer& y, BlockBuffer& k, bool measur
         blockMultiplyAdd(k.data, h.data, 0.3f);
         return;
     }
-    c.oversampler.upsample(oversampled, y.data);
-    c.harmonicsPreFilter.processInPlace(oversampled);
-    c.harmonicsPreFilter.processInPlace(oversampled + blockSize);
-    clipper.processInPlace(oversampled, 2 * blockSize);
-    float loudest = 0.0f;
-    for (float& x : oversampled)
-    {
-        const float square = x * x;
-        loudest = std::max(loudest, square);
-        x = square * (0.125f + 0.04f * x + 0.005f * square);
-    }
-    if (measure)
-        harmonicsLevel += 0.1f * loudest;
-    c.oversampler.downsample(k.data, oversampled);
-    c.oversampler.alignBlock(&y);
+    harmonicsAtTwiceRate(c.oversampler, c.harmonicsPreFilter, oversampled, y, k,
+                         [&](float* h, int count)
+                         {
+                             clipper.processInPlace(h, count);
+                             float loudest = 0.0f;
+                             for (int i = 0; i < count; ++i)
+                             {
+                                 const float x = h[i];
+                                 const float square = x * x;
+                                 loudest = std::max(loudest, square);
+                                 h[i] = square * (0.125f + 0.04f * x + 0.005f * square);
+                             }
+                             if (measure)
+                                 harmonicsLevel += 0.1f * loudest;
+                         });
 }
 
 void TAPI550A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
@@ -334,12 +334,10 @@ void TAPI550A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         BlockBuffer& y = outputs[ch];
         if (active == 0)
         {
-            if (oversample)
-                c.oversampler.delayDry(&y, &inputs[ch]);
-            else
-                y = inputs[ch];
+            passDry(c.oversampler, oversample, y, inputs[ch]);
             continue;
         }
+        carryIntoBypass(c.oversampler, oversample, inputs[ch]);
         blockScale(y.data, inputs[ch].data, gainIn);
         if (cued >= 0)
         {

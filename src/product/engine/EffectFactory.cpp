@@ -1,6 +1,7 @@
 #include "product/engine/EffectFactory.h"
 
 #include "models/chorus/QorVantiqDSP.h"
+#include "models/console/ConsoleTape.h"
 #include "models/dynamics/Comp160DSP.h"
 #include "models/dynamics/DynamicsLA2A.h"
 #include "models/dynamics/DynamicsSSL4000.h"
@@ -14,6 +15,7 @@
 #include "models/equalisers/TAPI550A.h"
 #include "models/saturation/QorSorvane.h"
 #include "models/saturation/TQCultureVulture.h"
+#include "models/vocal/QorVocalProcessor.h"
 #include "product/engine/QorPlixDSP.h"
 
 namespace
@@ -38,6 +40,7 @@ constexpr ModelEntry registry[] = {
     {Fairchild670::effectId, &make<Fairchild670>, Fairchild670::rows},
     {NeumannW495b::effectId, &make<NeumannW495b>, NeumannW495b::rows},
     {Urei1176::effectId, &make<Urei1176>, Urei1176::rows},
+    {ConsoleTape::effectId, &make<ConsoleTape>, ConsoleTape::rows},
     {Neve1084::effectId, &make<Neve1084>, Neve1084::rows},
     {QorSorvane::effectId, &make<QorSorvane>, QorSorvane::rows},
     {TAPI550A::effectId, &make<TAPI550A>, TAPI550A::rows},
@@ -45,6 +48,7 @@ constexpr ModelEntry registry[] = {
     {BinsonEchorec::effectId, &make<BinsonEchorec>, BinsonEchorec::rows},
     {DynamicsLA2A::effectId, &make<DynamicsLA2A>, DynamicsLA2A::rows},
     {TwAdaStd1::effectId, &make<TwAdaStd1>, TwAdaStd1::rows},
+    {QorVocalProcessor::effectId, &make<QorVocalProcessor>, QorVocalProcessor::rows},
     {QorVantiqDSP::effectId, &make<QorVantiqDSP>, QorVantiqDSP::rows},
     {EQPultecDSP::effectId, &make<EQPultecDSP>, EQPultecDSP::rows},
     {QorPlixDSP::effectId, &make<QorPlixDSP>, QorPlixDSP::rows},

@@ -31,20 +31,31 @@ TEST(ComponentSizing, FitsChildrenWithMirroredMargins)
 TEST(ModifierTests, PlainAndMenuClicks)
 {
     using M = juce::ModifierKeys;
-    EXPECT_TRUE(qx::isPopupMenuClick(M(M::rightButtonModifier)));
-    EXPECT_TRUE(qx::isPopupMenuClick(M(M::rightButtonModifier | M::shiftModifier)));
-    EXPECT_FALSE(qx::isPopupMenuClick(M(M::leftButtonModifier | M::shiftModifier)));
-    EXPECT_TRUE(qx::isPlainLeftClick(M(M::leftButtonModifier | M::commandModifier)));
-    EXPECT_TRUE(qx::isPlainLeftClick(M(M::leftButtonModifier | M::altModifier | M::shiftModifier)));
-    EXPECT_FALSE(qx::isPlainLeftClick(M(M::rightButtonModifier)));
-    EXPECT_FALSE(qx::isPlainLeftClick(M(M::shiftModifier)));
+    struct Case
+    {
+        int flags;
+        bool plain;
+        bool menu;
+    };
+    // A Ctrl-click is a menu click on every platform, the same rule as the notes' and lists' menus follow.
+    for (const auto [flags, plain, menu] : {
+             Case{M::leftButtonModifier, true, false},
+             {M::leftButtonModifier | M::altModifier | M::shiftModifier, true, false},
+             {M::leftButtonModifier | M::ctrlModifier, false, true},
+             {M::leftButtonModifier | M::ctrlModifier | M::shiftModifier, false, true},
+             {M::rightButtonModifier, false, true},
+             {M::rightButtonModifier | M::shiftModifier, false, true},
+             {M::shiftModifier, false, false},
+             {M::ctrlModifier, false, false},
+             {M::middleButtonModifier | M::ctrlModifier, false, false},
+         })
+    {
+        EXPECT_EQ(qx::isPlainLeftClick(M(flags)), plain) << flags;
+        EXPECT_EQ(qx::isPopupMenuClick(M(flags)), menu) << flags;
+    }
 #if JUCE_MAC
-    EXPECT_TRUE(qx::isPopupMenuClick(M(M::leftButtonModifier | M::ctrlModifier | M::shiftModifier)));
-    EXPECT_FALSE(qx::isPlainLeftClick(M(M::leftButtonModifier | M::ctrlModifier)));
-#else
-    // Ctrl is the command key here, so a Ctrl-click stays a plain click.
-    EXPECT_FALSE(qx::isPopupMenuClick(M(M::leftButtonModifier | M::ctrlModifier | M::shiftModifier)));
-    EXPECT_TRUE(qx::isPlainLeftClick(M(M::leftButtonModifier | M::ctrlModifier)));
+    // Only where command is a key of its own.
+    EXPECT_TRUE(qx::isPlainLeftClick(M(M::leftButtonModifier | M::commandModifier)));
 #endif
 }
 

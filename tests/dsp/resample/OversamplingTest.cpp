@@ -82,6 +82,30 @@ TEST(Oversampler, AlignmentDelays)
         EXPECT_EQ(s, 0.0f);
 }
 
+// A processed block carried into the dry delay: the bypass that follows continues the ramp at the path's latency,
+// or, for a path behind another dry delay of lag samples, at both delays.
+TEST(Oversampler, CarriedBlockLeadsIntoTheDryDelay)
+{
+    for (int factor : {2, 4})
+        for (int lag : {0, 3})
+        {
+            Oversampler os;
+            os.factor = factor;
+            BlockBuffer processed, bypassed, out;
+            for (int i = 0; i < 32; ++i)
+            {
+                processed.data[i] = static_cast<float>(i + 1);
+                bypassed.data[i] = static_cast<float>(32 + i + 1 - lag);
+            }
+            os.carryDry(&processed, lag);
+            os.delayDry(&out, &bypassed);
+            const int delay = os.latency() + lag;
+            for (int i = 0; i < 32; ++i)
+                ASSERT_EQ(out.data[i], static_cast<float>(32 + i + 1 - delay))
+                    << factor << "x, lag " << lag << ", sample " << i;
+        }
+}
+
 TEST(Interpolators, RampsComeOutLinear)
 {
     float history2[3] = {}, history4[3] = {};

@@ -262,7 +262,7 @@ TEST(ModelContract, AudioAndMetersStayFiniteInEveryState)
 }
 
 // The models that keep the output count apart from the input count.
-constexpr int modelsWithOutputCount[] = {329, 409, 412, 414, 418};
+constexpr int modelsWithOutputCount[] = {329, 409, 412, 414, 415, 418};
 
 TEST(ModelContract, MonoToStereoAndStereoToMonoTouchOnlyTheirChannels)
 {
