@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "core/util/Versions.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -82,7 +84,8 @@ struct DamagedDatabase : testing::Test
             ASSERT_TRUE(damaged.loadFileAsData(after));
             if (!writable)
             {
-                EXPECT_EQ(after, bytes) << "a read-only open changed the file";
+                // (JUCE's own comparison hands memcmp null pointers for empty blocks.)
+                EXPECT_EQ(qx::compareMemoryBlocks(after, bytes), 0) << "a read-only open changed the file";
             }
         }
     }
