@@ -159,8 +159,8 @@ shift-held)
     grep -q 'source_preset_name="Initial Preset"' <<<"$state" || fail "expected the start-up preset: $state"
     ;;
 damaged-databases)
-    # A preset database cut short or with its header changed: the program starts and ends as usual, and leaves
-    # the file as it found it.
+    # A preset database cut short or with its header changed: the program starts and ends as usual, and the
+    # damaged file stays whole, where it was or moved aside beside it for the user to send in.
     start_display
     home=$(new_home home)
     start_program "$home"
@@ -177,8 +177,11 @@ damaged-databases)
         before=$(md5sum <"$user_db")
         start_program "$home"
         stop_program
-        [[ -f $user_db ]] || fail "the damaged ($damage) user database was removed"
-        [[ $(md5sum <"$user_db") == "$before" ]] || fail "the damaged ($damage) user database was changed"
+        kept=no
+        for file in "$user_db" "$(dirname "$user_db")"/malformed_presets*.db; do
+            [[ -f $file && $(md5sum <"$file") == "$before" ]] && kept=yes
+        done
+        [[ $kept == yes ]] || fail "the damaged ($damage) user database was removed or changed"
     done
 
     prefix="$root/damaged"
