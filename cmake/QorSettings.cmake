@@ -23,6 +23,11 @@ endforeach()
 
 # Warnings and floating point: our own code only; JUCE keeps its own flags.
 set(QOR_WARNING_FLAGS -Wall -Wextra -Wshadow -Werror)
+# The code is held to GCC's warnings; the clang build of the fuzz targets reports its own without failing on them.
+option(QOR_WARNINGS_AS_ERRORS "Fail the build on a warning in our own code" ON)
+if(NOT QOR_WARNINGS_AS_ERRORS)
+    list(REMOVE_ITEM QOR_WARNING_FLAGS -Werror)
+endif()
 set(QOR_FP_FLAGS -ffp-contract=off)
 
 function(qor_apply_own_flags target)

@@ -13,7 +13,7 @@ TPublicEffectDiscretePreferenceActuator::TPublicEffectDiscretePreferenceActuator
 
 void TPublicEffectDiscretePreferenceActuator::applyPreferenceValue()
 {
-    const int value = set.get(preferenceId);
+    const int value = set.getInt(preferenceId);
     if (target != nullptr)
         target->setParameter(parameterIndex, static_cast<float>(value));
 }

@@ -69,12 +69,13 @@ int MeterCalibrationCarer::toPreferenceValue(float db)
 
 float MeterCalibrationCarer::toDecibels(int code)
 {
-    return static_cast<float>(code - 1000000) / 1000.0f;
+    // In 64 bits: a code from the file may lie anywhere in int's range.
+    return static_cast<float>(static_cast<juce::int64>(code) - 1000000) / 1000.0f;
 }
 
 void MeterCalibrationCarer::applyPreferenceValue()
 {
-    const int code = set.get(preferenceId);
+    const int code = set.getInt(preferenceId);
     target.setParameter(row, toDecibels(code));
 }
 

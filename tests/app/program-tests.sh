@@ -159,6 +159,42 @@ shift-held)
     grep -q 'name="master_out_trim" user_value="-6' <<<"$state" && fail "the saved state was loaded with Shift held"
     grep -q 'source_preset_name="Initial Preset"' <<<"$state" || fail "expected the start-up preset: $state"
     ;;
+damaged-databases)
+    # A preset database cut short or with its header changed: the program starts and ends as usual, and the
+    # damaged file stays whole, where it was or moved aside beside it for the user to send in.
+    start_display
+    home=$(new_home home)
+    start_program "$home"
+    stop_program
+    user_db="$(user_folder "$home")/presets.db"
+    size=$(stat -c %s "$user_db")
+    cp "$user_db" "$root/intact.db"
+    for damage in cut header; do
+        cp "$root/intact.db" "$user_db"
+        case $damage in
+        cut) truncate -s $((size / 2)) "$user_db" ;;
+        header) printf '\xff\x00\x13\x37' | dd of="$user_db" bs=1 seek=16 conv=notrunc status=none ;;
+        esac
+        before=$(md5sum <"$user_db")
+        start_program "$home"
+        stop_program
+        kept=no
+        for file in "$user_db" "$(dirname "$user_db")"/malformed_presets*.db; do
+            [[ -f $file && $(md5sum <"$file") == "$before" ]] && kept=yes
+        done
+        [[ $kept == yes ]] || fail "the damaged ($damage) user database was removed or changed"
+    done
+
+    prefix="$root/damaged"
+    install_copy "$prefix"
+    factory_db="$prefix/share/$product_path/factory-presets.db"
+    truncate -s 5000 "$factory_db"
+    before=$(md5sum <"$factory_db")
+    launch=("$prefix/bin/qor-plix")
+    start_program "$(new_home factory-home)"
+    stop_program
+    [[ $(md5sum <"$factory_db") == "$before" ]] || fail "the damaged factory database was changed"
+    ;;
 single-instance)
     start_display
     home=$(new_home home)

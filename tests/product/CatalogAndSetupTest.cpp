@@ -158,6 +158,8 @@ TEST(MeterCalibrationTest, CodesRoundTripInSteps)
     EXPECT_EQ(MeterCalibrationCarer::toPreferenceValue(-8.5f), 991500);
     EXPECT_FLOAT_EQ(MeterCalibrationCarer::toDecibels(991500), -8.5f);
     EXPECT_FLOAT_EQ(MeterCalibrationCarer::toDecibels(MeterCalibrationCarer::toPreferenceValue(-21)), -21.0f);
+    // Any code that the file holds, without overflow: (-2^31 - 10^6) / 1000.
+    EXPECT_FLOAT_EQ(MeterCalibrationCarer::toDecibels(std::numeric_limits<int>::min()), -2148483.648f);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "core/net/TarnwickServer.h"
 
+#include "core/util/JsonText.h"
+
 #include "ProductInfo.h"
 
 #include <mutex>
@@ -31,34 +33,6 @@ juce::String userAgentText()
            juce::SystemStats::getOperatingSystemName();
 }
 
-// Nesting depth of a JSON text, outside its strings.
-int jsonDepth(const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-            deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
-}
-
 } // namespace
 
 const juce::String TarnwickServer::offlineMessage =
@@ -78,8 +52,8 @@ juce::Result parseBoundedJson(const juce::String& text, juce::var& result, const
     result = juce::var();
     if (text.getNumBytesAsUTF8() > limits.maxBytes)
         return juce::Result::fail("The reply is too long");
-    if (jsonDepth(text) > limits.maxDepth)
-        return juce::Result::fail("The reply is nested too deeply");
+    if (!isReadableByJuceJson(text, limits.maxDepth))
+        return juce::Result::fail("The reply is nested too deeply or holds too long a number");
     return juce::JSON::parse(text, result);
 }
 

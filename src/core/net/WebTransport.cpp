@@ -1,5 +1,7 @@
 #include "core/net/WebTransport.h"
 
+#include "core/util/ForeignXml.h"
+
 namespace qx
 {
 
@@ -46,8 +48,7 @@ juce::Result JuceWebTransport::exchange(const Request& request, juce::String& re
         if (cancelled)
             return juce::Result::fail("Cancelled");
     }
-    reply = body.toUTF8();
-    return juce::Result::ok();
+    return replyTextFromBytes(body.getMemoryBlock(), reply);
 }
 
 void JuceWebTransport::cancel()
@@ -56,6 +57,15 @@ void JuceWebTransport::cancel()
     cancelled = true;
     if (current != nullptr)
         current->cancel();
+}
+
+juce::Result replyTextFromBytes(const juce::MemoryBlock& bytes, juce::String& reply)
+{
+    reply.clear();
+    if (!isStrictUtf8(bytes.getData(), bytes.getSize()))
+        return juce::Result::fail("The reply is not UTF-8 text");
+    reply = juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize()));
+    return juce::Result::ok();
 }
 
 WallClock systemClock()

@@ -32,6 +32,9 @@ public:
     virtual void cancel() = 0;
 };
 
+// The reply's bytes as text; fails for bytes that are not UTF-8, which JUCE's strings would read past their end.
+[[nodiscard]] juce::Result replyTextFromBytes(const juce::MemoryBlock& bytes, juce::String& reply);
+
 // JUCE's web streams (libcurl).
 class JuceWebTransport final : public WebTransport
 {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,11 +36,29 @@ bool writeAll(int fd, const char* data, size_t size)
 
 // A name in the target's folder that no other writer of this process picks at the same time. It leaves the
 // target's own name out: that may already use all 255 bytes that a name can have.
+const char* const temporaryPrefix = ".replacing-";
+const char* const temporarySuffix = ".tmp";
+
 juce::File temporarySibling(const juce::File& target)
 {
     static std::atomic<unsigned> counter{0};
-    return target.getParentDirectory().getChildFile(".replacing-" + juce::String(int(::getpid())) + "-" +
-                                                    juce::String(++counter) + ".tmp");
+    return target.getParentDirectory().getChildFile(temporaryPrefix + juce::String(int(::getpid())) + "-" +
+                                                    juce::String(++counter) + temporarySuffix);
+}
+
+// The process that wrote a temporary sibling, from its name; 0 when the name is not one of ours.
+pid_t writerOf(const juce::String& name)
+{
+    if (!name.startsWith(temporaryPrefix) || !name.endsWith(temporarySuffix))
+        return 0;
+    const auto middle =
+        name.substring(int(std::strlen(temporaryPrefix)), name.length() - int(std::strlen(temporarySuffix)));
+    const auto pid = middle.upToFirstOccurrenceOf("-", false, false);
+    const auto count = middle.fromFirstOccurrenceOf("-", false, false);
+    if (pid.isEmpty() || count.isEmpty() || !pid.containsOnly("0123456789") || !count.containsOnly("0123456789") ||
+        pid.length() > 9)
+        return 0;
+    return pid_t(pid.getIntValue());
 }
 
 void syncFolder(const juce::File& folder)
@@ -116,6 +135,19 @@ juce::Result replaceFileWithCopy(const juce::File& source, const juce::File& tar
     if (!source.loadFileAsData(content))
         return juce::Result::fail("Cannot read \"" + source.getFullPathName() + "\"");
     return replaceFileContent(target, content);
+}
+
+int removeAbandonedReplacements(const juce::File& folder)
+{
+    int removed = 0;
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, juce::String(temporaryPrefix) + "*"))
+    {
+        const auto writer = writerOf(file.getFileName());
+        // A process that still runs may be writing it; one that is gone never renames it into place.
+        if (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH && file.deleteFile())
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace qx

@@ -15,4 +15,8 @@ namespace qx
 [[nodiscard]] juce::Result replaceFileText(const juce::File& target, const juce::String& utf8Text);
 [[nodiscard]] juce::Result replaceFileWithCopy(const juce::File& source, const juce::File& target);
 
+// Removes the half-written files that replacements in this folder left when their process was killed: those of
+// processes that no longer run. Returns how many went.
+int removeAbandonedReplacements(const juce::File& folder);
+
 } // namespace qx

@@ -9,6 +9,7 @@
 #include "core/presets/PresetManager.h"
 #include "core/resources/StuffRepository.h"
 #include "core/util/Folders.h"
+#include "core/util/ForeignXml.h"
 #include "core/util/Versions.h"
 
 namespace qx
@@ -150,6 +151,8 @@ bool PluginResources::initialise()
     const auto userFolder = getUserDataFolder();
     if (!ensureWritableFolder(userFolder, settings.productName))
         return fail("Unable to create or access this folder:\n" + userFolder.getFullPathName());
+    // A save that was killed half-way leaves its unfinished copy beside the file it was replacing.
+    removeAbandonedReplacements(userFolder);
     if (settings.useCommonFolder != 0 && !ensureWritableFolder(getCommonDataFolder(), settings.productName))
         return fail("Unable to create or access this folder:\n" + getCommonDataFolder().getFullPathName());
     if (!getSystemDataFolder().isDirectory())
@@ -208,7 +211,8 @@ bool PluginResources::checkInstallation()
     const auto record = getInstallationRecordFile();
     if (!record.existsAsFile())
         return fail(corrupted);
-    const auto xml = juce::parseXML(record);
+    // Read as any file from outside: JUCE's own reader runs past the end of malformed UTF-8.
+    const auto xml = readForeignXmlFile(record).element;
     if (xml == nullptr)
         return fail(corrupted);
 

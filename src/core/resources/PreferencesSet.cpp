@@ -1,10 +1,20 @@
 #include "core/resources/PreferencesSet.h"
 
+#include "core/util/JsonText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace qx
 {
 
 namespace
 {
+
+// Deeper than any preference of ours: such a text reads as not valid JSON, as do texts that JUCE's reader
+// cannot take.
+constexpr int maxPreferenceDepth = 32;
 
 // juce::var's equality depends on which side asks (true equals 5, 5 does not equal true): ask both.
 bool sameValue(const juce::var& a, const juce::var& b)
@@ -50,7 +60,7 @@ PreferencesSet::ComboBoxCarer::~ComboBoxCarer()
 
 void PreferencesSet::ComboBoxCarer::applyPreferenceValue()
 {
-    const int v = set.get(preferenceId);
+    const int v = set.getInt(preferenceId);
     if (storesItemId)
         comboBox.setSelectedId(v, juce::dontSendNotification);
     else
@@ -139,6 +149,18 @@ bool PreferencesSet::set(int id, const juce::var& value, bool saveNow, bool noti
     return set(id, value, saveNow ? 0 : -1, notify);
 }
 
+int PreferencesSet::toInt(const juce::var& value)
+{
+    if (value.isInt() || value.isBool())
+        return static_cast<int>(value);
+    // JUCE converts other numbers with a plain cast, which is undefined beyond int's range.
+    const double number = value.isDouble() || value.isInt64() || value.isString() ? static_cast<double>(value) : 0.0;
+    if (!std::isfinite(number))
+        return 0;
+    return static_cast<int>(
+        std::clamp(number, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
 const juce::var& PreferencesSet::get(int id) const
 {
     static const juce::var none;
@@ -150,16 +172,11 @@ void PreferencesSet::setFile(const juce::File* newFile)
 {
     if (file != nullptr)
     {
-        file->saveIfNeeded();
+        file->saveIfNeeded().wasOk();
         file.reset();
     }
-    if (newFile == nullptr)
-        return;
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    options.ignoreCaseOfKeyNames = false;
-    file = std::make_unique<juce::PropertiesFile>(*newFile, options);
+    if (newFile != nullptr)
+        file = std::make_unique<SettingsFile>(*newFile);
 }
 
 juce::File PreferencesSet::getFile() const
@@ -173,7 +190,10 @@ void PreferencesSet::load()
         return;
     for (const auto& [id, key] : keys)
         if (file->containsKey(key))
-            values[id] = juce::JSON::fromString(file->getValue(key));
+        {
+            const auto text = file->getValue(key);
+            values[id] = isReadableByJuceJson(text, maxPreferenceDepth) ? juce::JSON::fromString(text) : juce::var();
+        }
 }
 
 void PreferencesSet::save()
@@ -183,7 +203,8 @@ void PreferencesSet::save()
         return;
     for (const auto& [id, key] : keys)
         file->setValue(key, juce::JSON::toString(values[id], false, 15));
-    file->saveIfNeeded();
+    // A file that cannot be written leaves the values in memory.
+    file->saveIfNeeded().wasOk();
 }
 
 } // namespace qx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -127,6 +129,10 @@ public:
     bool set(int id, const juce::var& value, bool saveNow, bool notify);
     // A shared void value for an unregistered id.
     [[nodiscard]] const juce::var& get(int id) const;
+    // The value as a whole number, for values that the file may hold in any JSON form: a number beyond int's range
+    // is clamped to it, a text is read as a number, anything else (and a non-finite number) is 0.
+    [[nodiscard]] int getInt(int id) const { return toInt(get(id)); }
+    [[nodiscard]] static int toInt(const juce::var& value);
 
     // Binds a storage file (null: none), saving and releasing a bound one first. Nothing is loaded.
     void setFile(const juce::File* file);
@@ -142,7 +148,7 @@ private:
 
     std::map<int, juce::var> values;
     std::map<int, juce::String> keys;
-    std::unique_ptr<juce::PropertiesFile> file;
+    std::unique_ptr<SettingsFile> file;
     juce::ListenerList<Listener> listeners;
 };
 

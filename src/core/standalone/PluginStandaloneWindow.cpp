@@ -130,10 +130,7 @@ PluginStandaloneWindow::PluginStandaloneWindow(const juce::String& title, juce::
         return;
     }
 
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    settings = std::make_unique<juce::PropertiesFile>(getSettingsFile(), options);
+    settings = std::make_unique<SettingsFile>(getSettingsFile());
 
     processor->setPlayConfigDetails(2, 2, 44100.0, 512);
 
@@ -233,7 +230,8 @@ void PluginStandaloneWindow::saveSettings()
         if (state.getSize() > 0)
             settings->setValue("filterState", state.toBase64Encoding());
     }
-    settings->saveIfNeeded();
+    // A settings file that cannot be written keeps the last session it holds.
+    settings->saveIfNeeded().wasOk();
 }
 
 void PluginStandaloneWindow::closeButtonPressed()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/SettingsFile.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <memory>
@@ -80,7 +82,7 @@ private:
     bool settingsDialogResizable = false;
     int settingsDialogWidth = 500;
     int settingsDialogHeight = 450;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<SettingsFile> settings;
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
     juce::AudioProcessorPlayer player{false};

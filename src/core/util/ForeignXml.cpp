@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -265,7 +266,13 @@ juce::Result checkStructure(std::string_view text, int maxDepth)
         else if (startsWith(open, "<!"))
             return juce::Result::fail("declarations such as DOCTYPE are not accepted");
         else if (startsWith(open, "<?"))
+        {
+            // Inside an element JUCE's parser steps back over a processing instruction that text follows, and
+            // reads it again for ever.
+            if (depth > 0)
+                return juce::Result::fail("processing instructions inside elements are not accepted");
             next = skipPast(open + 2, "?>");
+        }
         else if (startsWith(open, "</"))
         {
             next = skipPast(open + 2, ">");
@@ -308,6 +315,11 @@ ForeignXml parseCheckedUtf8(std::string_view text, const ForeignXmlLimits& limit
     return {std::move(element), juce::Result::ok()};
 }
 } // namespace
+
+bool isStrictUtf8(const void* data, size_t sizeInBytes)
+{
+    return isValidUtf8(std::string_view(static_cast<const char*>(data), sizeInBytes));
+}
 
 ForeignXml parseForeignXml(const void* data, size_t sizeInBytes, const ForeignXmlLimits& limits)
 {
@@ -375,10 +387,62 @@ ForeignXml parseForeignXmlBinary(const juce::MemoryBlock& block, const ForeignXm
     return parseForeignXmlBinary(block.getData(), block.getSize(), limits);
 }
 
+namespace
+{
+// JUCE's single-line writer indents an element that follows text as if lines were on, and then writes its null
+// line break before the element's children or between its long attributes: it crashes. Such mixed content only
+// ever comes from outside.
+bool singleLineWriterWouldCrash(const juce::XmlElement& element)
+{
+    bool afterText = false;
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+        if (afterText || singleLineWriterWouldCrash(*child))
+            return true;
+    }
+    return false;
+}
+
+// Lines with no line break between them: the same document, with blanks between elements where it is mixed.
+juce::XmlElement::TextFormat singleLineFormat(const juce::XmlElement& xml)
+{
+    auto format = juce::XmlElement::TextFormat().singleLine();
+    if (singleLineWriterWouldCrash(xml))
+    {
+        format.newLineChars = "";
+        format.lineWrapLength = std::numeric_limits<int>::max();
+    }
+    return format;
+}
+} // namespace
+
+juce::String toSingleLineText(const juce::XmlElement& xml)
+{
+    return xml.toString(singleLineFormat(xml).withoutHeader());
+}
+
 void writeXmlBinary(const juce::XmlElement& xml, juce::MemoryBlock& out)
 {
     out.reset();
-    juce::AudioProcessor::copyXmlToBinary(xml, out);
+    if (!singleLineWriterWouldCrash(xml))
+    {
+        juce::AudioProcessor::copyXmlToBinary(xml, out);
+        return;
+    }
+    // The layout of copyXmlToBinary: magic number, text length, the text and its NUL.
+    juce::MemoryOutputStream stream(out, false);
+    stream.writeInt(int(binaryXmlMagic));
+    stream.writeInt(0);
+    xml.writeTo(stream, singleLineFormat(xml));
+    stream.writeByte(0);
+    stream.flush();
+    const auto length = juce::ByteOrder::swapIfBigEndian(std::uint32_t(out.getSize() - 9));
+    std::memcpy(static_cast<char*>(out.getData()) + 4, &length, sizeof(length));
 }
 
 } // namespace qx

@@ -26,6 +26,10 @@ struct ForeignXml
     [[nodiscard]] bool wasOk() const noexcept { return element != nullptr; }
 };
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF and no NUL. JUCE's strings take any bytes
+// as UTF-8 and then read past the end of a malformed sequence, so text from outside is checked first.
+[[nodiscard]] bool isStrictUtf8(const void* data, size_t sizeInBytes);
+
 // UTF-8 (with or without a byte order mark) or UTF-16 (with a byte order mark, or starting with "<").
 [[nodiscard]] ForeignXml parseForeignXml(const void* data, size_t sizeInBytes, const ForeignXmlLimits& limits = {});
 [[nodiscard]] ForeignXml parseForeignXml(const juce::String& text, const ForeignXmlLimits& limits = {});
@@ -36,7 +40,11 @@ struct ForeignXml
                                                const ForeignXmlLimits& limits = {});
 [[nodiscard]] ForeignXml parseForeignXmlBinary(const juce::MemoryBlock& block, const ForeignXmlLimits& limits = {});
 
-// Writes the binary form that parseForeignXmlBinary reads (and that JUCE's processors read and write).
+// Writes the binary form that parseForeignXmlBinary reads (and that JUCE's processors read and write). Any element
+// will do, also one read from outside with text mixed between its elements.
 void writeXmlBinary(const juce::XmlElement& xml, juce::MemoryBlock& out);
+
+// The element on one line without the XML header, as JUCE's single-line form, for any element.
+[[nodiscard]] juce::String toSingleLineText(const juce::XmlElement& xml);
 
 } // namespace qx

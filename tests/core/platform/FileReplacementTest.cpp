@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -71,4 +72,22 @@ TEST_F(FileReplacement, ReplacesFilesWhoseNamesUseTheWholeNameLength)
     ASSERT_TRUE(replaced.wasOk()) << replaced.getErrorMessage();
     EXPECT_EQ(target.loadFileAsString(), "second");
     EXPECT_EQ(filesInFolder(), 1);
+}
+
+TEST_F(FileReplacement, RemovesOnlyTheHalfWrittenFilesOfEndedProcesses)
+{
+    // 99999999 lies above any process id that Linux hands out.
+    const auto ended = folder.getChildFile(".replacing-99999999-3.tmp");
+    const auto running = folder.getChildFile(".replacing-" + juce::String(int(::getpid())) + "-1.tmp");
+    const juce::StringArray others{".replacing-x-1.tmp", ".replacing-12.tmp", "presets.db", "initial.bin"};
+    for (const auto& file : {ended, running})
+        ASSERT_TRUE(file.replaceWithText("half"));
+    for (const auto& name : others)
+        ASSERT_TRUE(folder.getChildFile(name).replaceWithText("kept"));
+
+    EXPECT_EQ(qx::removeAbandonedReplacements(folder), 1);
+    EXPECT_FALSE(ended.exists());
+    EXPECT_TRUE(running.exists());
+    for (const auto& name : others)
+        EXPECT_TRUE(folder.getChildFile(name).exists()) << name;
 }

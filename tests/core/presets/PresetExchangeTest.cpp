@@ -225,6 +225,22 @@ TEST_F(PresetExchange, PresetsTravelThroughTheClipboardText)
     }
 }
 
+TEST_F(PresetExchange, InlineContentWithTextBetweenElementsImports)
+{
+    // Found by fuzzing: storing such a state in its binary form crashed the import.
+    auto bank = xmlFrom("<bank manager_format_version=\"1\" name=\"Mixed\" product_name=\"Qor PLIX\">"
+                        "<preset name=\"Odd\" flag=\"0\" product_name=\"Qor PLIX\" index=\"0\">"
+                        "<setup>a note<effect id=\"x\"><parameters/></effect></setup></preset></bank>");
+    ASSERT_TRUE(anySize->insertBankFromXml(-1, std::move(bank), "mixed.tbk", false));
+
+    juce::MemoryBlock content;
+    ASSERT_TRUE(anySize->getPresetContent(0, 0, content));
+    const auto state = qx::parseForeignXmlBinary(content);
+    ASSERT_TRUE(state.wasOk());
+    EXPECT_EQ(state.element->getAllSubText(), "a note");
+    EXPECT_NE(state.element->getChildByName("effect")->getChildByName("parameters"), nullptr);
+}
+
 namespace
 {
 // Marks converted contents, so that the test sees the conversion happen.

@@ -38,6 +38,11 @@ TEST(Resources, TheInstallationRecordMustNameThisVersion)
     TestInstallation installation;
     installation.writeRecord("this is no XML <");
     EXPECT_EQ(loadError(installation), corrupted);
+    // Malformed UTF-8 made JUCE's reader run past the end of the text (found by fuzzing the preferences).
+    const char malformed[] = "<?xml vers<?xml ver3ion=\"1.0\" encodin\xff\xff\xffg=\"UTF-8\"?>\r\n<installation";
+    ASSERT_TRUE(
+        installation.system.getChildFile("installation-info.xml").replaceWithData(malformed, sizeof(malformed) - 1));
+    EXPECT_EQ(loadError(installation), corrupted);
     installation.writeRecord("<installation installedVersion=\"1.0.3\"/>");
     EXPECT_EQ(loadError(installation), versionText("1.0.3", "1.0.3"));
     installation.writeRecord("<installation installedVersion=\"1.0.1\"/>");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -62,6 +64,75 @@ TEST_F(Preferences, LoadsJsonTextsAndKeepsForeignKeys)
     ASSERT_NE(xml, nullptr);
     EXPECT_NE(xml->getChildByAttribute("name", "other"), nullptr);
     EXPECT_EQ(xml->getChildByAttribute("name", "one")->getStringAttribute("val"), "7");
+}
+
+TEST_F(Preferences, TextsThatJucesJsonReaderCannotTakeReadAsNotJson)
+{
+    // Found by fuzzing: JUCE's reader overflowed on a 19-digit integer, and recurses once per level of nesting.
+    const auto deep = juce::String::repeatedString("[", 100000) + juce::String::repeatedString("]", 100000);
+    const juce::String digitsInAString = "\"/home/12345678901234567890123\"";
+    for (const auto& [text, readable] :
+         std::initializer_list<std::pair<juce::String, bool>>{{"9223372036854775808", false},
+                                                              {"-99999999999999999999.5", false},
+                                                              {deep, false},
+                                                              {"[[1], {\"a\": [2]}]", true},
+                                                              {"123456789012345678", true},
+                                                              {digitsInAString, true}})
+    {
+        file.replaceWithText("<PROPERTIES><VALUE name=\"one\" val=\"" + text.replace("\"", "&quot;") +
+                             "\"/></PROPERTIES>");
+        set.setFile(&file);
+        set.load();
+        EXPECT_EQ(!set.get(1).isVoid(), readable) << text.substring(0, 40);
+    }
+}
+
+TEST_F(Preferences, AnUnreadableFileCountsAsEmptyUntilTheNextSave)
+{
+    // Found by fuzzing: JUCE's reader ran past the end of a file with malformed UTF-8.
+    const char damaged[] = "<?xml vers<?xml ver3ion=\"1.0\" encodin\xff\xff\xff\xffg=\"UTF-8\"?><PROPERTIES>io0n=\n";
+    for (const auto& bytes : {juce::MemoryBlock(damaged, sizeof(damaged) - 1), juce::MemoryBlock("PROP\x05", 5),
+                              juce::MemoryBlock("<NOTPROPERTIES/>", 16)})
+    {
+        ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+        qx::PreferencesSet fresh;
+        fresh.addPreference(1, "one", 5, false);
+        fresh.setFile(&file);
+        fresh.load();
+        EXPECT_EQ(static_cast<int>(fresh.get(1)), 5);
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE(file.loadFileAsData(kept));
+        EXPECT_EQ(kept, bytes) << "loading alone rewrote the file";
+        fresh.save();
+        const auto xml = juce::parseXML(file);
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(xml->getChildByAttribute("name", "one")->getStringAttribute("val"), "5");
+    }
+}
+
+TEST(PreferenceValues, WholeNumbersFromAnyJsonValue)
+{
+    // The file may hold any JSON for a number that code reads as an int; JUCE's own conversion of 1e300 is undefined.
+    constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    for (const auto& [json, expected] :
+         std::initializer_list<std::pair<const char*, int>>{{"5", 5},
+                                                            {"true", 1},
+                                                            {"2.7", 2},
+                                                            {"-2.7", -2},
+                                                            {"1e300", most},
+                                                            {"-1e300", least},
+                                                            {"2147483648", most},
+                                                            {"-9000000000000000000", least},
+                                                            {"\"42\"", 42},
+                                                            {"\"99999999999\"", most},
+                                                            {"[1]", 0},
+                                                            {"{\"a\": 1}", 0},
+                                                            {"null", 0}})
+        EXPECT_EQ(qx::PreferencesSet::toInt(juce::JSON::fromString(json)), expected) << json;
+    EXPECT_EQ(qx::PreferencesSet::toInt(juce::var()), 0);
+    EXPECT_EQ(qx::PreferencesSet::toInt(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(qx::PreferencesSet::toInt(std::numeric_limits<double>::infinity()), 0);
 }
 
 TEST_F(Preferences, ADelayedSaveHappensAtTheLatestOnDestruction)

@@ -1,6 +1,7 @@
 #include "core/util/ForeignXml.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
 #include <string>
@@ -69,6 +70,17 @@ TEST(ForeignXml, RefusesDeclarations)
     }
 }
 
+TEST(ForeignXml, AcceptsProcessingInstructionsOnlyBeforeTheRoot)
+{
+    // Found by fuzzing an imported bank: the first one made JUCE's parser loop for ever.
+    for (const std::string document : {"<a><?pi x?>text</a>", "<a><b/><?xml version=\"2.0\"?>\r\n text</a>"})
+        EXPECT_FALSE(parseBytes(document).wasOk()) << document;
+
+    const auto declared = parseBytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?style x?><a>text</a>");
+    ASSERT_TRUE(declared.wasOk());
+    EXPECT_EQ(declared.element->getAllSubText(), "text");
+}
+
 TEST(ForeignXml, BoundsTheNesting)
 {
     const qx::ForeignXmlLimits limits;
@@ -123,7 +135,9 @@ TEST(ForeignXml, CountsNestingTheWayTheParserReadsIt)
 
 TEST(ForeignXml, BoundsTheSize)
 {
-    const std::string document = "<a>" + std::string(1000, 'x') + "</a>";
+    // Built in steps: GCC 12 takes the one-line sum for an overflow (-Warray-bounds) once more headers are in.
+    std::string document = "<a>";
+    document.append(1000, 'x').append("</a>");
     EXPECT_TRUE(parseBytes(document, {2000, 8}).wasOk());
     EXPECT_FALSE(parseBytes(document, {1000, 8}).wasOk());
 }
@@ -185,4 +199,37 @@ TEST(ForeignXml, ReadsFilesAndBinaryStateBlocks)
     EXPECT_TRUE(qx::readForeignXmlFile(file.getFile()).wasOk());
     EXPECT_FALSE(qx::readForeignXmlFile(file.getFile(), {8, 8}).wasOk());
     EXPECT_FALSE(qx::readForeignXmlFile(file.getFile().getSiblingFile("missing.tbk")).wasOk());
+}
+
+TEST(ForeignXml, WritesTextMixedBetweenElementsOnOneLine)
+{
+    // Found by fuzzing imported presets: JUCE's single-line writer crashes on elements that follow text. Such an
+    // element reads back as it was, apart from blanks between elements.
+    for (const char* document :
+         {"<setup>note<effect id=\"e\"><parameters/></effect>tail</setup>",
+          // The second form: long attributes, which the writer wraps with the same null line break.
+          "<setup>note<parameter name=\"mid_eq_high_freq_and_some_more\" user_value=\"16000.0\" x=\"1\"/></setup>"})
+    {
+        const auto read = qx::parseForeignXml(juce::String(document));
+        ASSERT_TRUE(read.wasOk());
+
+        juce::MemoryBlock block;
+        qx::writeXmlBinary(*read.element, block);
+        const auto back = qx::parseForeignXmlBinary(block);
+        ASSERT_TRUE(back.wasOk()) << back.result.getErrorMessage();
+        EXPECT_TRUE(back.element->isEquivalentTo(read.element.get(), false)) << document;
+        EXPECT_EQ(back.element->getAllSubText(), read.element->getAllSubText());
+
+        const auto text = qx::toSingleLineText(*read.element);
+        EXPECT_FALSE(text.containsAnyOf("\r\n"));
+        EXPECT_TRUE(qx::parseForeignXml(text).element->isEquivalentTo(read.element.get(), false));
+    }
+
+    // Without mixed content the block is JUCE's own, byte for byte.
+    juce::XmlElement plain("setup");
+    plain.createNewChildElement("effect")->createNewChildElement("parameters");
+    juce::MemoryBlock ours, juces;
+    qx::writeXmlBinary(plain, ours);
+    juce::AudioProcessor::copyXmlToBinary(plain, juces);
+    EXPECT_EQ(ours, juces);
 }
