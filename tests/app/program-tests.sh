@@ -210,7 +210,9 @@ window)
     start_display
     output=$(HOME="$(new_home home)" "$build/bin/qor_core_tests" --gtest_filter='StandaloneWindowTest.*' 2>&1) ||
         fail "the window tests failed: $output"
-    grep -q "PASSED  \] 5 tests" <<<"$output" || fail "expected five window tests to pass: $output"
+    # On a display every one of them runs; none may skip.
+    grep -q "PASSED  \]" <<<"$output" && ! grep -q "SKIPPED" <<<"$output" ||
+        fail "expected every window test to run and pass: $output"
     ;;
 meters)
     # In stereo mode at 100 %, the stereo strip's first level meter is a column of 128 points from (955, 84) in the
