@@ -198,7 +198,7 @@ private:
     [[nodiscard]] bool askYesNo(const juce::String& title, const juce::String& message);
     void showMessage(const juce::String& title, const juce::String& message);
     [[nodiscard]] juce::File chooseFile(bool save, const juce::String& title, const juce::String& extension,
-                                        const juce::String& suggestedName, bool* extensionAdded = nullptr);
+                                        const juce::String& suggestedName);
     void writeExport(const juce::File& file, const juce::XmlElement& xml, const juce::String& title);
     void limitRemembered(int bankIndex);
 

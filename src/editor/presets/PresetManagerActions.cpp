@@ -60,7 +60,7 @@ void PluginPresetManagerComponent::showMessage(const juce::String& title, const 
 }
 
 juce::File PluginPresetManagerComponent::chooseFile(bool save, const juce::String& title, const juce::String& extension,
-                                                    const juce::String& suggestedName, bool* extensionAdded)
+                                                    const juce::String& suggestedName)
 {
     UserDialogs::FileRequest request;
     request.kind = save ? UserDialogs::ChooserKind::saveFile : UserDialogs::ChooserKind::openFile;
@@ -68,6 +68,9 @@ juce::File PluginPresetManagerComponent::chooseFile(bool save, const juce::Strin
     const auto folder = lastDialogFolder();
     request.initialFile = save ? fileInFolderFromName(folder, suggestedName, extension) : folder;
     request.patterns = "*." + extension;
+    // The chooser could only warn about the name it returns, not the one with the extension added: the exports ask
+    // themselves about the final file.
+    request.warnAboutOverwriting = false;
 
     auto chosen = UserDialogs::get().chooseFile(request);
     if (chosen == juce::File())
@@ -75,11 +78,7 @@ juce::File PluginPresetManagerComponent::chooseFile(bool save, const juce::Strin
     if (auto* prefs = preferenceSet())
         prefs->set(PreferencesSet::lastDialogDirectory, chosen.getParentDirectory().getFullPathName(), false, true);
     if (chosen.getFileExtension().isEmpty())
-    {
         chosen = chosen.withFileExtension(extension);
-        if (extensionAdded != nullptr)
-            *extensionAdded = true;
-    }
     return chosen;
 }
 
@@ -221,9 +220,7 @@ void PluginPresetManagerComponent::importBank(int atIndex)
 void PluginPresetManagerComponent::exportBank(int bankIndex, bool inlineXml)
 {
     juce::Component::SafePointer<PluginPresetManagerComponent> alive(this);
-    bool extensionAdded = false;
-    const auto file =
-        chooseFile(true, "Choose destination file", "tbk", userPresets.getBankName(bankIndex), &extensionAdded);
+    const auto file = chooseFile(true, "Choose destination file", "tbk", userPresets.getBankName(bankIndex));
     if (file == juce::File() || alive == nullptr)
         return;
     const auto xml = userPresets.createBankXml(userPresets.getBankId(bankIndex), inlineXml);
@@ -232,10 +229,8 @@ void PluginPresetManagerComponent::exportBank(int bankIndex, bool inlineXml)
         showMessage("Export bank", "The bank could not be read from the database");
         return;
     }
-    // The chooser could only warn about the name it returned, not the one with the extension added.
-    if (extensionAdded && file.exists() &&
-        !askYesNo("Export bank",
-                  "The file " + file.getFullPathName().quoted() + " already exists. Do you want to replace it?"))
+    if (file.existsAsFile() && !askYesNo("Export bank", "The file " + file.getFullPathName().quoted() +
+                                                            " already exists. Do you want to replace it?"))
         return;
     writeExport(file, *xml, "Export bank");
 }
@@ -452,17 +447,15 @@ void PluginPresetManagerComponent::importPreset(int bankIndex, int presetIndex)
 void PluginPresetManagerComponent::exportPreset(int bankIndex, int presetIndex, bool inlineXml)
 {
     juce::Component::SafePointer<PluginPresetManagerComponent> alive(this);
-    bool extensionAdded = false;
-    const auto file = chooseFile(true, "Choose destination file", "tpr",
-                                 userPresets.getPresetName(bankIndex, presetIndex), &extensionAdded);
+    const auto file =
+        chooseFile(true, "Choose destination file", "tpr", userPresets.getPresetName(bankIndex, presetIndex));
     if (file == juce::File() || alive == nullptr)
         return;
     const auto xml = userPresets.createPresetXml(bankIndex, presetIndex, inlineXml);
     if (xml == nullptr)
         return; // an empty slot writes nothing
-    if (extensionAdded && file.exists() &&
-        !askYesNo("Export preset",
-                  "The file " + file.getFullPathName().quoted() + " already exists. Do you want to replace it?"))
+    if (file.existsAsFile() && !askYesNo("Export preset", "The file " + file.getFullPathName().quoted() +
+                                                              " already exists. Do you want to replace it?"))
         return;
     writeExport(file, *xml, "Export preset");
 }

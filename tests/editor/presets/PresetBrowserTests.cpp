@@ -272,6 +272,14 @@ TEST_F(PresetBrowser, ExportAsksBeforeReplacingTheFileWithTheAddedExtensionAndIm
     panel->exportBank(0, false);
     EXPECT_EQ(dialogs.questions.back().title, "Export bank");
     EXPECT_EQ(written.loadFileAsString(), "keep me");
+    // The panel asks itself, once, whether or not the chooser returned the extension.
+    EXPECT_FALSE(dialogs.fileRequests.back().warnAboutOverwriting);
+    const auto questions = dialogs.questions.size();
+    dialogs.files = {written};
+    dialogs.answers = {1};
+    panel->exportBank(0, false);
+    EXPECT_EQ(dialogs.questions.size(), questions + 1);
+    EXPECT_EQ(written.loadFileAsString(), "keep me");
 
     dialogs.files = {chosen};
     dialogs.answers = {0};
