@@ -572,11 +572,12 @@ void MasteringStrip::runTransformer(Run run, Pick pick, const Knee& knee, float 
 
 void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, float mix)
 {
+    const int count = channels;
     alignas(16) float dry[2][blockSize];
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < count; ++c)
         std::copy(buffers[c].data, buffers[c].data + blockSize, dry[c]);
 
-    if (channels == 2)
+    if (count == 2)
     {
         float* left = buffers[0].data;
         float* right = buffers[1].data;
@@ -592,7 +593,7 @@ void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, floa
                        [](auto& perChannel) -> auto& { return perChannel[0]; }, knee, drv);
     }
 
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < count; ++c)
     {
         blockScaleInPlace(buffers[c].data, mix / drv);
         blockMultiplyAdd(buffers[c].data, dry[c], 1.0f - mix);
