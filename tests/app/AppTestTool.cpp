@@ -1,9 +1,9 @@
 // A tool for the tests of the running program:
 //   qor_app_test_tool encode-state FILE.xml        prints the state as "standalone.xml" keeps it (base64)
 //   qor_app_test_tool decode-state standalone.xml  prints the saved processor state as XML
-//   qor_app_test_tool jack-tone HZ AMPLITUDE SECONDS
-//       plays a tone into the program's JACK inputs and prints the level at HZ of what its outputs give back,
-//       in dB relative to the tone: "left_db right_db"
+//   qor_app_test_tool jack-tone HZ AMPLITUDE SECONDS [RIGHT_AMPLITUDE]
+//       plays a tone into the program's JACK inputs (the right one at its own amplitude when given) and prints the
+//       level at HZ of what its outputs give back, in dB relative to each input's tone: "left_db right_db"
 
 #include <jack/jack.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,7 +24,7 @@ struct Probe
     jack_port_t* ins[2] = {};
     double phaseStep = 0;
     double phase = 0;
-    float amplitude = 0;
+    float amplitude[2] = {};
     std::vector<float> recorded[2];
     std::atomic<size_t> written{0};
     size_t capacity = 0;
@@ -37,7 +37,9 @@ int processProbe(jack_nframes_t frames, void* arg)
     auto* right = static_cast<float*>(jack_port_get_buffer(probe.outs[1], frames));
     for (jack_nframes_t i = 0; i < frames; ++i)
     {
-        left[i] = right[i] = probe.amplitude * static_cast<float>(std::sin(probe.phase));
+        const auto wave = static_cast<float>(std::sin(probe.phase));
+        left[i] = probe.amplitude[0] * wave;
+        right[i] = probe.amplitude[1] * wave;
         probe.phase += probe.phaseStep;
     }
     const size_t at = probe.written.load();
@@ -67,7 +69,7 @@ double amplitudeAt(const std::vector<float>& signal, size_t start, size_t length
     return 2 * std::sqrt(re * re + im * im) / windowSum;
 }
 
-int jackTone(double hz, float amplitude, double seconds)
+int jackTone(double hz, float leftAmplitude, float rightAmplitude, double seconds)
 {
     Probe probe;
     probe.client = jack_client_open("qor-probe", JackNoStartServer, nullptr);
@@ -78,7 +80,8 @@ int jackTone(double hz, float amplitude, double seconds)
     }
     const double rate = jack_get_sample_rate(probe.client);
     probe.phaseStep = 2 * juce::MathConstants<double>::pi * hz / rate;
-    probe.amplitude = amplitude;
+    probe.amplitude[0] = leftAmplitude;
+    probe.amplitude[1] = rightAmplitude;
     probe.capacity = static_cast<size_t>(seconds * rate);
     for (auto& channel : probe.recorded)
         channel.assign(probe.capacity, 0.0f);
@@ -124,7 +127,7 @@ int jackTone(double hz, float amplitude, double seconds)
     for (int c = 0; c < 2; ++c)
     {
         const double level = amplitudeAt(probe.recorded[c], probe.capacity - length, length, hz, rate);
-        std::cout << juce::Decibels::gainToDecibels(level / amplitude, -200.0) << (c == 0 ? " " : "\n");
+        std::cout << juce::Decibels::gainToDecibels(level / probe.amplitude[c], -200.0) << (c == 0 ? " " : "\n");
     }
     return 0;
 }
@@ -171,8 +174,13 @@ int main(int argc, char** argv)
         return encodeState(juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]));
     if (command == "decode-state" && argc == 3)
         return decodeState(juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]));
-    if (command == "jack-tone" && argc == 5)
-        return jackTone(std::atof(argv[2]), static_cast<float>(std::atof(argv[3])), std::atof(argv[4]));
-    std::cerr << "usage: qor_app_test_tool encode-state FILE | decode-state FILE | jack-tone HZ AMPLITUDE SECONDS\n";
+    if (command == "jack-tone" && (argc == 5 || argc == 6))
+    {
+        const auto left = static_cast<float>(std::atof(argv[3]));
+        const auto right = argc == 6 ? static_cast<float>(std::atof(argv[5])) : left;
+        return jackTone(std::atof(argv[2]), left, right, std::atof(argv[4]));
+    }
+    std::cerr << "usage: qor_app_test_tool encode-state FILE | decode-state FILE | "
+                 "jack-tone HZ AMPLITUDE SECONDS [RIGHT_AMPLITUDE]\n";
     return 2;
 }

@@ -11,35 +11,7 @@ program="$build/bin/qor-plix"
 tool="$build/bin/qor_app_test_tool"
 product_path="Tarnwick/Qor PLIX"
 
-exec 9>/tmp/qor-plix-gui.lock
-flock 9
-
-root=$(mktemp -d /tmp/qor-app-test.XXXXXX)
-chmod 755 "$root"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$root"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# The display and the window manager keep their own home, so that only the program writes to the test home.
-start_display() {
-    mkdir -p "$root/display-home"
-    exec 8< <(Xvfb -displayfd 1 -ac -nolisten tcp -screen 0 1280x800x24 2>/dev/null)
-    pids+=($!)
-    read -r -t 10 number <&8 || fail "Xvfb did not start"
-    export DISPLAY=":$number"
-    HOME="$root/display-home" openbox >/dev/null 2>&1 &
-    pids+=($!)
-    sleep 0.5
-}
+source "$(dirname "$0")/../../scripts/lib/virtual-desk.sh"
 
 new_home() {
     local home="$root/$1"
@@ -51,45 +23,13 @@ user_folder() {
     echo "$1/.local/share/$product_path"
 }
 
-# Starts the program for a home and waits for its window; the pid is in $app.
-start_program() {
-    local home=$1
-    shift
-    env -u XDG_DATA_HOME HOME="$home" "$@" "${launch[@]:-$program}" >"$root/program.log" 2>&1 &
-    app=$!
-    pids+=($app)
-    for _ in $(seq 1 100); do
-        if xdotool search --name "^Qor PLIX$" >/dev/null 2>&1; then
-            return 0
-        fi
-        kill -0 "$app" 2>/dev/null || fail "the program ended before showing its window: $(cat "$root/program.log")"
-        sleep 0.1
-    done
-    fail "no window within 10 s"
-}
-
-# Asks the program to quit as a logout (SIGTERM, SIGHUP) or Ctrl-C would, and expects a clean exit.
-stop_program() {
-    local signal=${1:-TERM}
-    kill -"$signal" "$app"
-    local status=0
-    wait "$app" || status=$?
-    [[ $status -eq 0 ]] || fail "exit status $status after SIG$signal"
-    for _ in $(seq 1 50); do
-        xdotool search --name "^Qor PLIX$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-}
-
 saved_state() {
     "$tool" decode-state "$(user_folder "$1")/standalone.xml"
 }
 
 # A processor state with a changed parameter, a preset name and the modified flag, as "filterState" keeps it.
 write_session() {
-    local home=$1 folder
-    folder=$(user_folder "$home")
-    mkdir -p "$folder"
+    local home=$1
     cat >"$root/state.xml" <<'XML'
 <setup version="2" setup_bpm="120" setup_dirty="1" source_bank_name="" source_preset_name="Loud Master"
        source_preset_id="">
@@ -101,15 +41,7 @@ write_session() {
   </effect>
 </setup>
 XML
-    local state
-    state=$("$tool" encode-state "$root/state.xml")
-    cat >"$folder/standalone.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  ${2:-}
-  <VALUE name="filterState" val="$state"/>
-</PROPERTIES>
-XML
+    write_settings "$home" "$root/state.xml" "${2:-}"
 }
 
 expect_session() {
@@ -179,14 +111,9 @@ installed-prefix)
     ;;
 jack-audio)
     start_display
-    export JACK_DEFAULT_SERVER="qor-test-$$" JACK_NO_AUDIO_RESERVATION=1
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 >"$root/jackd.log" 2>&1 &
-    pids+=($!)
-    jack_wait -w -t 10 >/dev/null || fail "jackd did not start"
+    start_jack
     home=$(new_home home)
-    device='<VALUE name="audioSetup"><DEVICESETUP deviceType="JACK" audioOutputDeviceName="system"
-        audioInputDeviceName="system" audioDeviceRate="44100" audioDeviceBufferSize="512"/></VALUE>'
-    write_session "$home" "$device"
+    write_session "$home" "$jack_device"
     start_program "$home"
     levels=$("$tool" jack-tone 1000 0.25 3) || fail "no tone came back: $levels"
     stop_program
@@ -247,6 +174,81 @@ window)
     output=$(HOME="$(new_home home)" "$build/bin/qor_core_tests" --gtest_filter='StandaloneWindowTest.*' 2>&1) ||
         fail "the window tests failed: $output"
     grep -q "PASSED  \] 5 tests" <<<"$output" || fail "expected five window tests to pass: $output"
+    ;;
+meters)
+    # In stereo mode at 100 %, the stereo strip's first level meter is a column of 128 points from (955, 84) in the
+    # window; its lit segments are green. A tone at -30 dBFS lights half of it, one at -15 dBFS three quarters.
+    start_display
+    start_jack
+    home=$(new_home home)
+    write_session "$home" "$jack_device"
+    start_program "$home"
+    window=$(xdotool search --name "^Qor PLIX$" | head -n 1)
+    # From the topmost lit pixel down: the segments have dark gaps between them.
+    lit_share() {
+        import -window "$window" "$root/meters.png"
+        convert "$root/meters.png" -crop 1x128+955+84 txt:- |
+            awk -F'[(),:]' 'NR > 1 && $5 > 120 && $5 > $4 + 40 && top == "" { top = $2 }
+                            END { printf "%.3f", top == "" ? 0 : (128 - top) / 128 }'
+    }
+    for level in "-30 0.5" "-15 0.75"; do
+        read -r db expected <<<"$level"
+        amplitude=$(awk -v db="$db" 'BEGIN { printf "%.6f", 10 ^ (db / 20) }')
+        "$tool" jack-tone 1000 "$amplitude" 8 >/dev/null &
+        tone=$!
+        # Once the tone is connected, the meter settles: two readings in a row agree.
+        lit=0 last=""
+        for _ in $(seq 1 20); do
+            sleep 0.3
+            lit=$(lit_share)
+            [[ $lit != 0.000 && $lit == "$last" ]] && break
+            last=$lit
+        done
+        wait "$tone" || fail "no tone reached the program"
+        echo "$db dBFS lights $lit of the meter"
+        awk -v lit="$lit" -v want="$expected" 'BEGIN { exit !(lit > want - 0.04 && lit < want + 0.04) }' ||
+            fail "$db dBFS lit $lit of the meter, expected $expected"
+    done
+    stop_program
+    ;;
+artwork)
+    # The window's size once its content has changed the size it was mapped with, and it holds still.
+    settled_size() {
+        local id first size last="" same=0
+        id=$(xdotool search --name "^Qor PLIX$" | head -n 1)
+        first=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { print $2 }')
+        for _ in $(seq 1 100); do
+            size=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { print $2 }')
+            if [[ $size != "$first" && $size == "$last" ]]; then
+                same=$((same + 1))
+                [[ $same -ge 3 ]] && break
+            else
+                same=0
+            fi
+            last=$size
+            sleep 0.1
+        done
+        echo "$size"
+    }
+    # The intact installation opens the editor; one altered archive gives the label that asks for a reinstall.
+    start_display
+    prefix="$root/copy"
+    install_copy "$prefix"
+    launch=("$prefix/bin/qor-plix")
+    home=$(new_home home)
+    start_program "$home"
+    size=$(settled_size)
+    stop_program
+    [[ $size == 1030x450 ]] || fail "expected the editor in stereo mode, 1030x450, got $size"
+
+    archive=$(find "$prefix/share/$product_path/assets_box/knob_017" -name "*.box" | head -n 1)
+    # Same size, one byte different: only the digest tells.
+    printf '\x5a' | dd of="$archive" bs=1 seek=100 conv=notrunc status=none
+    start_program "$home"
+    size=$(settled_size)
+    stop_program
+    read -r width height <<<"${size/x/ }"
+    [[ $width -lt 1030 && $height -lt 450 ]] || fail "expected the reinstall label, got a window of $size"
     ;;
 no-display)
     status=0

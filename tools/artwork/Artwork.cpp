@@ -106,6 +106,7 @@ struct KnobLook
 {
     juce::Colour cap;
     bool selector = false;
+    float sweepDegrees = 270.0f;
 };
 
 void drawKnobBody(juce::Graphics& g, const KnobLook& look, juce::Point<float> c)
@@ -174,7 +175,7 @@ std::vector<NamedImage> drawKnob(const KnobLook& look)
         auto image = body.createCopy();
         juce::Graphics g(image);
         g.addTransform(juce::AffineTransform::scale(scale));
-        drawPointer(g, c, knobAngle(static_cast<float>(f) / static_cast<float>(frames - 1), look.selector));
+        drawPointer(g, c, knobAngle(static_cast<float>(f) / static_cast<float>(frames - 1), look.sweepDegrees));
         images.push_back({juce::String(f), image});
     }
     images.push_back(
@@ -201,18 +202,23 @@ void drawToggle(juce::Graphics& g, juce::Colour lamp, bool on, SwitchState state
     g.setColour(juce::Colours::black);
     g.fillPath(disc(c, 9.6f));
 
-    const auto lit = on ? lamp : lamp.darker(2.2f).withSaturation(0.35f);
+    // Lit, the ring glows in the dark well round the cap and tints the cap, so that the state reads at half size.
+    const auto lit = on ? lamp.brighter(0.25f) : lamp.darker(2.2f).withSaturation(0.35f);
     if (on)
     {
-        g.setGradientFill(
-            juce::ColourGradient(lamp.withAlpha(0.9f), c.x, c.y, lamp.withAlpha(0.0f), c.x + 10.5f, c.y, true));
-        g.fillPath(disc(c, 10.5f));
+        juce::ColourGradient glow(lamp.withAlpha(0.0f), c.x, c.y, lamp.withAlpha(0.3f), c.x + 9.6f, c.y, true);
+        glow.addColour(0.66, lamp.withAlpha(0.0f));
+        glow.addColour(0.85, lamp.withAlpha(0.85f));
+        g.setGradientFill(glow);
+        g.fillPath(disc(c, 9.6f));
     }
     g.setColour(lit);
-    g.drawEllipse(c.x - 8.2f, c.y - 8.2f, 16.4f, 16.4f, 1.6f);
+    g.drawEllipse(c.x - 8.2f, c.y - 8.2f, 16.4f, 16.4f, on ? 2.0f : 1.6f);
 
     const float press = state == SwitchState::pressed ? 0.6f : 0.0f;
-    const auto face = state == SwitchState::over ? juce::Colour(0xff3e3e41) : juce::Colour(0xff2f2f31);
+    auto face = state == SwitchState::over ? juce::Colour(0xff3e3e41) : juce::Colour(0xff2f2f31);
+    if (on)
+        face = face.interpolatedWith(lamp, 0.12f);
     const auto fc = c.translated(press * 0.4f, press);
     g.setGradientFill(
         juce::ColourGradient(face.brighter(0.5f), fc.x - 6, fc.y - 6, face.darker(0.6f), fc.x + 6, fc.y + 6, false));
@@ -499,38 +505,94 @@ void drawSectionFrame(juce::Graphics& g, juce::Rectangle<float> area, const juce
     drawText(g, title, font, ink, band);
 }
 
+bool circleTouches(juce::Point<float> centre, float radius, juce::Rectangle<float> box)
+{
+    const juce::Point<float> nearest(juce::jlimit(box.getX(), box.getRight(), centre.x),
+                                     juce::jlimit(box.getY(), box.getBottom(), centre.y));
+    return nearest.getDistanceFrom(centre) < radius;
+}
+
+// Where a tick's value goes: beyond the tick, or, where a neighbouring control sits there, turned towards the gap
+// at the bottom of the scale until it is clear of the neighbours, the knob and its legend.
+juce::Rectangle<float> valueBoxFor(const juce::String& text, const juce::Font& font, juce::Point<float> c, float angle,
+                                   juce::Rectangle<float> self, const std::vector<juce::Rectangle<float>>& controls,
+                                   juce::Rectangle<float> legend, juce::Rectangle<float> unit)
+{
+    const float r = knobDiscDiameter / 2.0f;
+    const auto boxAt = [&](float a, float radius)
+    {
+        const auto at = c + juce::Point<float>(std::sin(a), -std::cos(a)) * radius;
+        return juce::Rectangle<float>(font.getStringWidthFloat(text) + 2.0f, 7.0f).withCentre(at);
+    };
+    const auto clear = [&](juce::Rectangle<float> box)
+    {
+        for (const auto& other : controls)
+        {
+            if (other == self)
+                continue;
+            const bool knob = other.getWidth() == self.getWidth() && other.getHeight() == self.getHeight();
+            // A neighbouring knob's disc and the ticks around it.
+            if (knob ? circleTouches(other.getCentre(), r + 6.0f, box) : other.intersects(box))
+                return false;
+        }
+        return !circleTouches(c, r + 1.0f, box) && !legend.intersects(box) && !unit.intersects(box);
+    };
+    const auto radial = boxAt(angle, r + 12.0f);
+    if (clear(radial))
+        return radial;
+    const float towardsGap = angle < 0.0f ? -1.0f : 1.0f;
+    for (float turn = 5.0f; turn <= 60.0f; turn += 5.0f)
+        for (const float radius : {r + 9.0f, r + 7.0f})
+            if (const auto box = boxAt(angle + towardsGap * juce::degreesToRadians(turn), radius); clear(box))
+                return box;
+    return radial;
+}
+
 void drawKnobScale(juce::Graphics& g, const ControlRow& row, juce::Rectangle<float> bounds, const KnobScale& knobScale,
-                   bool selector, const Typefaces& faces)
+                   bool selector, const std::vector<juce::Rectangle<float>>& controls, const Typefaces& faces)
 {
     const auto c = bounds.getCentre();
     const float r = knobDiscDiameter / 2.0f;
+    // The shelf frequencies are staggered above their gain knobs: their names go above them, under the shelf's
+    // title, which leaves the bottom of the scale for the end values.
+    const auto legend =
+        juce::Rectangle<float>(90.0f, 11.0f).withCentre(c.translated(0.0f, row.shelfSnaps ? -r - 13.0f : r + 12.5f));
+    const auto legendFont = fontOf(faces.semibold, 9.0f, 0.08f);
+    const auto legendBox =
+        juce::Rectangle<float>(legendFont.getStringWidthFloat(row.legend) + 2.0f, 8.0f).withCentre(legend.getCentre());
+
+    const auto unitFont = fontOf(faces.regular, 7.5f);
+    const auto unitArea = juce::Rectangle<float>(30.0f, 9.0f).withCentre(c.translated(0.0f, r + 3.5f));
+    const auto unitBox = knobScale.unit.isEmpty()
+                             ? juce::Rectangle<float>()
+                             : juce::Rectangle<float>(unitFont.getStringWidthFloat(knobScale.unit) + 2.0f, 6.0f)
+                                   .withCentre(unitArea.getCentre());
+
     const auto font = fontOf(faces.regular, 8.5f);
     for (const auto& tick : knobScale.ticks)
     {
-        const float a = knobAngle(tick.position, selector);
+        const float a = knobAngle(tick.position, knobSweepDegrees(row, selector));
         const juce::Point<float> dir(std::sin(a), -std::cos(a));
         const bool major = tick.text.isNotEmpty();
         g.setColour(major ? ink : dimInk);
         g.drawLine({c + dir * (r + 2.0f), c + dir * (r + (major ? 5.5f : 4.0f))}, major ? 1.2f : 0.8f);
         if (major)
         {
-            const auto at = c + dir * (r + 12.0f);
+            const auto box = valueBoxFor(tick.text, font, c, a, bounds, controls, legendBox, unitBox);
             g.setFont(font);
             g.setColour(ink);
-            g.drawText(tick.text, juce::Rectangle<float>(28.0f, 10.0f).withCentre(at), juce::Justification::centred,
-                       false);
+            g.drawText(tick.text, juce::Rectangle<float>(28.0f, 10.0f).withCentre(box.getCentre()),
+                       juce::Justification::centred, false);
         }
     }
-    // The name below the knob, its unit in the gap of the scale.
-    drawText(g, row.legend, fontOf(faces.semibold, 9.0f, 0.08f), ink,
-             juce::Rectangle<float>(90.0f, 11.0f).withCentre(c.translated(0.0f, r + 12.5f)));
+    drawText(g, row.legend, legendFont, ink, legend);
     if (row.shelfSnaps)
         drawText(g, juce::String(row.parameterId).contains("low") ? "LOW SHELF" : "HIGH SHELF",
                  fontOf(faces.semibold, 8.0f, 0.1f), dimInk,
-                 juce::Rectangle<float>(80.0f, 10.0f).withCentre(c.translated(0.0f, -r - 24.0f)));
+                 juce::Rectangle<float>(80.0f, 10.0f).withCentre(c.translated(0.0f, -r - 25.0f)));
+    // The unit in the gap of the scale.
     if (knobScale.unit.isNotEmpty())
-        drawText(g, knobScale.unit, fontOf(faces.regular, 7.5f), dimInk,
-                 juce::Rectangle<float>(30.0f, 9.0f).withCentre(c.translated(0.0f, r + 3.5f)));
+        drawText(g, knobScale.unit, unitFont, dimInk, unitArea);
 }
 
 void drawMeterScale(juce::Graphics& g, const std::vector<juce::Rectangle<float>>& meters, bool reduction,
@@ -623,7 +685,7 @@ juce::Image drawBackground(Panel panel, const juce::String& identity, const Type
         {
         case ControlKind::knob:
             drawKnobScale(g, row, bounds, scales(parameterIdOf(panel, row), kind == AssetKind::selector),
-                          kind == AssetKind::selector, faces);
+                          kind == AssetKind::selector, controls, faces);
             break;
         case ControlKind::toggle:
             if (kind == AssetKind::lever)
@@ -745,24 +807,29 @@ std::vector<NamedImage> drawTape()
 
 } // namespace
 
-float knobAngle(float position, bool selector)
+float knobSweepDegrees(const ControlRow&, bool selector)
 {
     // Knobs sweep 270 degrees; selectors click through 240.
-    const float sweep = selector ? 240.0f : 270.0f;
-    return juce::degreesToRadians(-sweep / 2.0f + sweep * position);
+    return selector ? 240.0f : 270.0f;
+}
+
+float knobAngle(float position, float sweepDegrees)
+{
+    return juce::degreesToRadians(-sweepDegrees / 2.0f + sweepDegrees * position);
 }
 
 std::vector<NamedImage> drawAsset(GuiAsset asset, const Typefaces& faces, const ScaleLookup& scales)
 {
     const auto kind = infoOf(asset).kind;
-    const auto sectionOf = [asset]
+    const auto rowOf = [asset]
     {
         for (const auto panel : {Panel::mid, Panel::side, Panel::master})
             for (const auto& row : rowsOf(panel))
                 if (row.asset == asset)
-                    return row.section;
-        return Section::inputTrim;
+                    return row;
+        return ControlRow{};
     };
+    const auto sectionOf = [&rowOf] { return rowOf().section; };
 
     switch (kind)
     {
@@ -770,7 +837,10 @@ std::vector<NamedImage> drawAsset(GuiAsset asset, const Typefaces& faces, const 
         return drawBackgrounds(faces, scales);
     case AssetKind::knob:
     case AssetKind::selector:
-        return drawKnob({capColourOf(sectionOf()), kind == AssetKind::selector});
+    {
+        const bool selector = kind == AssetKind::selector;
+        return drawKnob({capColourOf(sectionOf()), selector, knobSweepDegrees(rowOf(), selector)});
+    }
     case AssetKind::toggle:
     {
         const auto section = sectionOf();

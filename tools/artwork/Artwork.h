@@ -43,7 +43,9 @@ struct NamedImage
 // The images of every archive but the two font archives.
 std::vector<NamedImage> drawAsset(GuiAsset asset, const Typefaces& faces, const ScaleLookup& scales);
 
+// How far the knob of a row turns from end to end.
+float knobSweepDegrees(const ControlRow& row, bool selector);
 // The knob's pointer angle in radians, clockwise from twelve o'clock, at a normalised position.
-float knobAngle(float position, bool selector);
+float knobAngle(float position, float sweepDegrees);
 
 } // namespace qor::art

@@ -24,6 +24,8 @@ struct ScaleDesign
     const char* suffix;
     std::vector<float> labelled;
     std::vector<float> minor;
+    // For rows whose own unit is empty.
+    const char* unit = "";
 };
 
 const std::vector<ScaleDesign> designs{
@@ -33,8 +35,8 @@ const std::vector<ScaleDesign> designs{
     {"density", {0, 5, 10}, {1, 2, 3, 4, 6, 7, 8, 9}},
     {"eq_low_gain", {-9, 0, 9}, {-6, -3, 3, 6}},
     {"eq_high_gain", {-9, 0, 9}, {-6, -3, 3, 6}},
-    {"eq_low_freq", {30, 50, 70, 90}, {}},
-    {"eq_high_freq", {8000, 12000, 16000, 20000}, {}},
+    {"eq_low_freq", {30, 50, 70, 90}, {}, "Hz"},
+    {"eq_high_freq", {8000, 12000, 16000, 20000}, {}, "Hz"},
     {"threshold", {10, 5, 0, -5, -10}, {7.5f, 2.5f, -2.5f, -7.5f}},
     {"xover", {3000, 5000, 8000, 12000, 20000}, {4000, 6000, 10000, 16000}},
     {"shuffle", {40, 100, 200, 300, 400}, {70, 150, 250, 350}},
@@ -85,9 +87,11 @@ qor::art::ScaleLookup makeScales(const Catalog& catalog)
                 }
                 for (auto value : design.minor)
                     scale.ticks.push_back({valueToNormalised(row, value), {}});
+                scale.unit = design.unit;
                 break;
             }
-        scale.unit = row.unit != nullptr ? row.unit : "";
+        if (row.unit != nullptr && *row.unit != '\0')
+            scale.unit = row.unit;
         return scale;
     };
 }
