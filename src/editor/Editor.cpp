@@ -4,6 +4,9 @@
 #include "editor/panels/PanelMeters.h"
 #include "product/Core.h"
 #include "product/Resources.h"
+#include "ui/shell/NewVersionAvailableComponent.h"
+
+#include <atomic>
 
 namespace
 {
@@ -35,8 +38,11 @@ Editor::Editor(Core* productCore) : QorsEditor(productCore, productOptions()), c
     const auto& masterBackground = backgrounds.getImage("bg_master");
     const int width = masterBackground.getWidth();
 
-    // The top strip of the editor is the toolbar's.
-    const int panelsTop = toolbarHeight;
+    toolbar = std::make_unique<QorsToolbar>(*this);
+    toolbar->setBounds(0, 0, width, toolbarHeight);
+    addAndMakeVisible(*toolbar);
+
+    const int panelsTop = toolbar->getBottom();
     midStrip.background = midBackground;
     placePanel(midStrip, Panel::mid, midBackground.getBounds().withY(panelsTop));
     sideStrip.background = sideBackground;
@@ -84,6 +90,24 @@ void Editor::placePanel(PanelRecord& record, Panel panel, juce::Rectangle<int> b
 void Editor::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colours::black);
+}
+
+void Editor::startupFinished()
+{
+    QorsEditor::startupFinished();
+
+    // Once per process, whichever editor opens first.
+    static std::atomic<bool> checkStarted{false};
+    if (checkStarted.exchange(true))
+        return;
+    qx::NewVersionAvailableComponent::EnterModalArgs args;
+    args.productCode = productCode;
+    args.versionCheckFile = qx::PluginResources::getInstance()->getUserDataFolder().getChildFile("versioncheck.xml");
+    args.parent = this;
+    // The resources' launcher stops the check, cancelling its request, when the last core goes.
+    if (auto* resources = dynamic_cast<QorsResources*>(qx::PluginResources::getInstance()))
+        args.launcher = &resources->getThreadLauncher();
+    qx::NewVersionAvailableComponent::enterModalWindowIfNeeded(args);
 }
 
 juce::Rectangle<int> Editor::getContentArea()

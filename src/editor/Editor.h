@@ -3,6 +3,7 @@
 #include "editor/panels/PanelControls.h"
 #include "editor/panels/PreferencesSection.h"
 #include "editor/QorsEditor.h"
+#include "editor/toolbar/QorsToolbar.h"
 #include "product/Ticker.h"
 
 #include "core/processor/LambdaListener.h"
@@ -36,6 +37,8 @@ public:
     juce::Component* getPreferencesComponent() override;
     qx::box::Box& getScribbleBox() override;
     void refreshAfterStateApplied(int mode) override;
+    // Once the content is open: the notes, and in the first editor of the process the new-version check.
+    void startupFinished() override;
 
     // Every 20 ms: the meters and LEDs follow the processor's readings.
     void tick(tesk::Ticker*) override { refreshMeters(); }
@@ -47,6 +50,10 @@ public:
     [[nodiscard]] const ChannelStripPanel& getStereoStrip() const { return stereoStrip; }
     [[nodiscard]] const MasterPanel& getMasterPanel() const { return masterPanel; }
     [[nodiscard]] const PreferencesSection& getPreferencesSection() const { return preferences; }
+    [[nodiscard]] QorsToolbar& getToolbar() const { return *toolbar; }
+
+    // The product's number for the web service.
+    static constexpr int productCode = 3016;
 
 private:
     // Puts the panel at its bounds, painting its background at the panel's origin.
@@ -55,6 +62,7 @@ private:
     [[nodiscard]] int inputChannelCount();
 
     Core& core;
+    std::unique_ptr<QorsToolbar> toolbar;
     PreferencesSection preferences;
     ChannelStripPanel midStrip;
     ChannelStripPanel sideStrip;

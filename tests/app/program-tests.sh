@@ -98,7 +98,8 @@ installed-prefix)
     prefix="$root/Qor Prefix"
     cmake --install "$build" --prefix "$prefix" >/dev/null
     data="$prefix/share/$product_path"
-    for file in installation-info.xml box_main.bin factory-presets.db "licences/Open Sans.txt"; do
+    for file in installation-info.xml box_main.bin factory-presets.db "licences/Open Sans.txt" "licences/Comic Neue.txt" \
+        "Tarnwick Qors - User Manual.pdf"; do
         [[ -s "$data/$file" ]] || fail "$file is not installed"
     done
     grep -q "Exec=\"$prefix/bin/qor-plix\"" "$prefix/share/applications/qor-plix.desktop" ||

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qx
@@ -36,6 +37,8 @@ public:
         juce::String message;
         juce::StringArray buttons; // first to last; the last one is what closing the box means
         juce::Component* associatedComponent = nullptr;
+        // The look of the box; null takes the associated component's.
+        juce::LookAndFeel* lookAndFeel = nullptr;
     };
 
     struct FileRequest
@@ -43,8 +46,22 @@ public:
         ChooserKind kind = ChooserKind::openFile;
         juce::String title;
         juce::File initialFile;
-        juce::String patterns; // "*.tpr;*.tbk"
+        juce::String patterns;            // "*.tpr;*.tbk"
+        bool multipleFiles = false;       // open only
+        bool warnAboutOverwriting = true; // save only
     };
+
+    // A question with one line of text to type.
+    struct TextQuestion
+    {
+        Question question;
+        juce::String editorName{"name"};
+        juce::String text; // the initial text, and on return what was typed
+        int maxLength = 0; // 0: no limit
+    };
+
+    using MenuDone = std::function<void(int chosenItemId)>;
+    using FilesDone = std::function<void(const juce::Array<juce::File>& chosen)>; // empty when cancelled
 
     virtual ~UserDialogs() = default;
 
@@ -58,6 +75,12 @@ public:
     virtual juce::File chooseFile(const FileRequest& request) = 0;
     virtual juce::String getClipboardText() = 0;
     virtual void setClipboardText(const juce::String& text) = 0;
+
+    // The index of the chosen button; question.text then holds the typed text.
+    virtual int askText(TextQuestion& question);
+    // Without blocking: done runs later on the message thread, unless the dialogs go first.
+    virtual void showMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, MenuDone done);
+    virtual void chooseFilesAsync(const FileRequest& request, FilesDone done);
 
     // The installed dialogs, or the ones that show real windows.
     static UserDialogs& get();
@@ -80,6 +103,9 @@ public:
     juce::File chooseFile(const FileRequest& request) override;
     juce::String getClipboardText() override;
     void setClipboardText(const juce::String& text) override;
+    int askText(TextQuestion& question) override;
+    void showMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, MenuDone done) override;
+    void chooseFilesAsync(const FileRequest& request, FilesDone done) override;
 };
 
 // Answers from a script and records what was asked; installs itself for its lifetime.
@@ -104,22 +130,33 @@ public:
     juce::File chooseFile(const FileRequest& request) override;
     juce::String getClipboardText() override { return clipboard; }
     void setClipboardText(const juce::String& text) override { clipboard = text; }
+    // A queued text is typed and confirmed with the first button; with none queued the last button is pressed.
+    int askText(TextQuestion& question) override;
+    // The choice is made at once, as showMenu makes it, and handed over from the message loop.
+    void showMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, MenuDone done) override;
+    // Takes a queued set of files, else one queued file, else none; handed over from the message loop.
+    void chooseFilesAsync(const FileRequest& request, FilesDone done) override;
 
     // Queued answers, used first in first out. With none queued: the last button, menu item 0, no file.
     std::deque<int> answers;
     std::deque<int> menuChoices;
     std::deque<juce::File> files;
+    std::deque<juce::Array<juce::File>> fileSets;
+    std::deque<juce::String> texts;
     // Called instead of the queue when set, with the menu to look at.
     std::function<int(const juce::PopupMenu&)> menuHandler;
 
     std::vector<Alert> alerts;
-    std::vector<Question> questions;
+    std::vector<Question> questions; // text questions too, in the order asked
+    std::vector<TextQuestion> textQuestions;
     std::vector<FileRequest> fileRequests;
     int menusShown = 0;
     juce::String clipboard;
 
 private:
     UserDialogs* previous = nullptr;
+    // Hand-overs still queued when the dialogs go are dropped.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 } // namespace qx

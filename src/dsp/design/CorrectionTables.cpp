@@ -67,13 +67,13 @@ private:
 };
 
 // Constant-initialised, so that they exist before any code runs, static initialisers included.
-constinit const CorrectionTableSetOf<2> lowPassSet(NumeratorForm::constant);
-constinit const CorrectionTableSetOf<2> bandPassSet(NumeratorForm::linear);
-constinit const CorrectionTableSetOf<3> linearAndConstantSet(NumeratorForm::linearAndConstant);
-constinit const CorrectionTableSetOf<2> highPassSet(NumeratorForm::square);
-constinit const CorrectionTableSetOf<3> notchSet(NumeratorForm::squareAndConstant);
-constinit const CorrectionTableSetOf<3> squareAndLinearSet(NumeratorForm::squareAndLinear);
-constinit const CorrectionTableSetOf<4> fullSet(NumeratorForm::full);
+constinit const CorrectionTableSetOf<2> correctionSetA(NumeratorForm::linear);            // b1 s
+constinit const CorrectionTableSetOf<3> correctionSetB(NumeratorForm::squareAndConstant); // b2 s^2 + b0
+constinit const CorrectionTableSetOf<2> correctionSetC(NumeratorForm::square);            // b2 s^2
+constinit const CorrectionTableSetOf<2> correctionSetD(NumeratorForm::constant);          // b0
+constinit const CorrectionTableSetOf<3> correctionSetE(NumeratorForm::linearAndConstant); // b1 s + b0
+constinit const CorrectionTableSetOf<3> correctionSetF(NumeratorForm::squareAndLinear);   // b2 s^2 + b1 s
+constinit const CorrectionTableSetOf<4> correctionSetG(NumeratorForm::full);              // b2 s^2 + b1 s + b0
 
 } // namespace
 
@@ -84,8 +84,8 @@ const CorrectionGrid& correctionGridFor(NumeratorForm form)
 
 const CorrectionTableSet* correctionSetFor(NumeratorForm form)
 {
-    static constexpr std::array<const CorrectionTableSet*, 8> sets{
-        nullptr,      &lowPassSet, &bandPassSet,        &linearAndConstantSet,
-        &highPassSet, &notchSet,   &squareAndLinearSet, &fullSet};
+    static constexpr std::array<const CorrectionTableSet*, 8> sets{nullptr,         &correctionSetD, &correctionSetA,
+                                                                   &correctionSetE, &correctionSetC, &correctionSetB,
+                                                                   &correctionSetF, &correctionSetG};
     return sets[static_cast<int>(form)];
 }

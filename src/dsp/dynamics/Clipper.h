@@ -2,6 +2,8 @@
 
 #include "dsp/block/Lanes.h"
 
+#include <initializer_list>
+
 // The waveshaper of the saturation stages. Upper and lower halves have their own threshold and limit, so a curve
 // may be asymmetric.
 enum class ClipCurve
@@ -94,6 +96,17 @@ struct KneePair
         , upperK1(lanes(a.upperK1, b.upperK1))
         , upperK0(lanes(a.upperK0, b.upperK0))
     {
+    }
+
+    // The same knees in the upper lanes too, for two samples of each channel at once.
+    [[nodiscard]] KneePair twice() const
+    {
+        KneePair both = *this;
+        for (Lanes* lane : {&both.upperThreshold, &both.lowerThreshold, &both.upperKneeEnd, &both.lowerKneeEnd,
+                            &both.upperLimit, &both.lowerLimit, &both.lowerK2, &both.lowerK1, &both.lowerK0,
+                            &both.upperK2, &both.upperK1, &both.upperK0})
+            *lane = ::twice(*lane);
+        return both;
     }
 
     Lanes operator()(Lanes x) const

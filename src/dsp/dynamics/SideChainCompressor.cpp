@@ -1,9 +1,11 @@
 #include "dsp/dynamics/SideChainCompressor.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/filters/Series.h"
 
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 void SideChainCompressor::init()
 {
@@ -87,12 +89,21 @@ SideChainCompressor::Detection SideChainCompressor::detect(const BlockBuffer* in
     }
     else
     {
-        sideChainFilterL.process(keyL.data, in[sideChainIndex ? 2 : 0].data);
-        sideChainFilterR.process(keyR.data, in[sideChainIndex + 1].data);
+        processInSeries(keyL.data, in[sideChainIndex ? 2 : 0].data, keyR.data, in[sideChainIndex + 1].data, blockSize,
+                        series::pairOf(sideChainFilterL, sideChainFilterR));
         for (int i = 0; i < blockSize; ++i)
             detection.key[i] = std::fabs(keyL.data[i]) + std::fabs(keyR.data[i]);
     }
     return detection;
+}
+
+void SideChainCompressor::filterOutput(BiquadSection& filter, float* block)
+{
+    // Owners often leave the output filters at identity.
+    if (filter.isIdentity())
+        filter.passThrough(block);
+    else
+        filter.processInPlace(block);
 }
 
 void SideChainCompressor::finish(BlockBuffer* out, const BlockBuffer* in, const float* multiplier, float g)
@@ -105,11 +116,11 @@ void SideChainCompressor::finish(BlockBuffer* out, const BlockBuffer* in, const 
             out[c].data[i] = multiplier[i] * in[c].data[i];
 
     const float makeup = makeupGain.step();
-    outputFilterL.processInPlace(out[0].data);
+    filterOutput(outputFilterL, out[0].data);
     blockScaleInPlace(out[0].data, makeup);
     if (channels >= 2)
     {
-        outputFilterR.processInPlace(out[1].data);
+        filterOutput(outputFilterR, out[1].data);
         blockScaleInPlace(out[1].data, makeup);
     }
 }
@@ -131,8 +142,26 @@ void SideChainCompressor::process(BlockBuffer* out, const BlockBuffer* in, int s
 void SideChainCompressor::processPair(SideChainCompressor& a, BlockBuffer* outA, const BlockBuffer* inA,
                                       SideChainCompressor& b, BlockBuffer* outB, const BlockBuffer* inB)
 {
-    const Detection detectionA = a.detect(inA, 0);
-    const Detection detectionB = b.detect(inB, 0);
+    Detection detectionA, detectionB;
+    if (a.channels == 1 && b.channels == 1)
+    {
+        // The two keys' filters side by side too.
+        detectionA.inputGain = a.inputGain.step();
+        detectionB.inputGain = b.inputGain.step();
+        BlockBuffer keyA, keyB;
+        processInSeries(keyA.data, inA[0].data, keyB.data, inB[0].data, blockSize,
+                        series::pairOf(a.sideChainFilterL, b.sideChainFilterL));
+        for (int i = 0; i < blockSize; ++i)
+        {
+            detectionA.key[i] = std::fabs(keyA.data[i]);
+            detectionB.key[i] = std::fabs(keyB.data[i]);
+        }
+    }
+    else
+    {
+        detectionA = a.detect(inA, 0);
+        detectionB = b.detect(inB, 0);
+    }
     // Two independent recursions in one loop, so that each waits less on its own.
     float multiplierA[blockSize], multiplierB[blockSize];
     float ga = a.gain, gb = b.gain;
@@ -149,5 +178,9 @@ void SideChainCompressor::processPair(SideChainCompressor& a, BlockBuffer* outA,
 
 float SideChainCompressor::getGainReductionDb() const
 {
-    return linear ? 20.0f * std::log10(gain) : 20.0f * std::log10(std::exp(-gain));
+    if (linear)
+        return 20.0f * std::log10(gain);
+    // 20·log10(e^-gain), without forming e^-gain: that underflows to 0 beyond about 87 nepers, and the -inf dB
+    // would stick in any meter that holds the deepest reduction.
+    return -gain * (20.0f / std::numbers::ln10_v<float>);
 }

@@ -77,4 +77,5 @@ private:
         return t <= 0.0f ? g * release : g + t * (1.0f - attack);
     }
     void finish(BlockBuffer* out, const BlockBuffer* in, const float* multiplier, float g);
+    static void filterOutput(BiquadSection& filter, float* block);
 };

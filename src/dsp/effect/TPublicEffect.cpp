@@ -11,15 +11,19 @@
 namespace
 {
 
-float finiteOrSilence(float x)
+// No signal comes near this (+300 dBFS). Beyond it the squares and sums inside the models overflow, and one such
+// sample would leave their recursive filters at infinity or NaN for good, just as a non-finite sample would.
+constexpr float loudestInput = 1e15f;
+
+float plausibleOrSilence(float x)
 {
-    return std::isfinite(x) ? x : 0.0f;
+    return std::fabs(x) <= loudestInput ? x : 0.0f; // also false for NaN
 }
 
 void copySanitised(float* dst, const float* src, int count)
 {
     for (int i = 0; i < count; ++i)
-        dst[i] = finiteOrSilence(src[i]);
+        dst[i] = plausibleOrSilence(src[i]);
 }
 
 } // namespace

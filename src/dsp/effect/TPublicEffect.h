@@ -46,7 +46,7 @@ public:
     [[nodiscard]] int getLatency(int hostBlockSize);
 
     // inputs holds the main channels followed by the side-chain channels. Works in place: outputs may be the
-    // inputs. A non-finite input sample is read as silence.
+    // inputs. A non-finite input sample, or one beyond +300 dBFS, is read as silence.
     void process(float* const* outputs, const float* const* inputs, int numSamples);
 
     [[nodiscard]] TEffect& getEffect() { return *effect; }

@@ -53,6 +53,16 @@ struct BiquadSection
         b1 = b2 = a1 = a2 = 0.0f;
     }
 
+    [[nodiscard]] bool isIdentity() const { return b0 == 1.0f && b1 == 0.0f && b2 == 0.0f && a1 == 0.0f && a2 == 0.0f; }
+
+    // What process() does for an identity section, without its arithmetic: the samples stay as they are and the
+    // history moves on.
+    void passThrough(const float* block)
+    {
+        x1 = y1 = block[blockSize - 1];
+        x2 = y2 = block[blockSize - 2];
+    }
+
     void copyCoefficientsFrom(const BiquadSection& other)
     {
         b0 = other.b0;

@@ -4,6 +4,7 @@
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/OnePoleSection.h"
 
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -250,4 +251,39 @@ void processInSeries(float* outA, const float* inA, float* outB, const float* in
             (run.store(), ...);
         },
         runners);
+}
+
+// The same for two channels held as interleaved pairs (channel a's sample n at 2n, channel b's at 2n + 1): count
+// pairs. outPairs may be inPairs.
+template <typename... Stages>
+void processPairsInSeries(float* outPairs, const float* inPairs, int count, Stages&&... stages)
+{
+    auto runners = std::make_tuple(series::runnerFor(stages)...);
+    std::apply(
+        [&](auto&... run)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                Lanes x = lanes(inPairs[2 * i], inPairs[2 * i + 1]);
+                ((x = run(x)), ...);
+                outPairs[2 * i] = x[0];
+                outPairs[2 * i + 1] = x[1];
+            }
+            (run.store(), ...);
+        },
+        runners);
+}
+
+// A stage without memory over count samples (a multiple of four), four at a time: interleaved pairs, or one
+// channel's block. The stage must treat every lane alike: its constants built with twice().
+template <typename Stage>
+void applyFourAtATime(float* samples, int count, Stage&& stage)
+{
+    for (int n = 0; n < count; n += 4)
+    {
+        Lanes x;
+        std::memcpy(&x, samples + n, sizeof x);
+        x = stage(x);
+        std::memcpy(samples + n, &x, sizeof x);
+    }
 }

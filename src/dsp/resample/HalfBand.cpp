@@ -2,6 +2,8 @@
 
 #include "dsp/block/Lanes.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -13,8 +15,8 @@ struct Allpass
     float oneMinusCc;
 };
 
-template <typename Value>
-inline Value allpass(Value& s, Allpass k, Value x)
+template <typename Value, typename Coefficients>
+inline Value allpass(Value& s, Coefficients k, Value x)
 {
     const Value y = k.c * x + s;
     s = k.oneMinusCc * x - k.c * s;
@@ -39,8 +41,74 @@ constexpr Allpass lightB0 = section(0.2578531f), lightB1 = section(0.81731737f);
 constexpr Allpass firstA0 = section(0.09886188f), firstA1 = section(0.7437546f);
 constexpr Allpass firstB0 = section(0.36036366f);
 
-// Both stages of 4x interpolation, per input sample: read(i) gives input i, write(n, v) stores output n. Value is a
-// float for one channel or Lanes for two.
+// Two channels' branches in one register: branch A of channels a and b in the low lanes, branch B in the high
+// lanes. Where branch B has a section fewer, its lanes pass through an identity section (c = 1, state 0), which
+// returns its input exactly; each lane still sees the operations of the one-channel loops, in their order.
+struct AllpassLanes
+{
+    Lanes c;
+    Lanes oneMinusCc;
+};
+
+constexpr Allpass identity = {1.0f, 0.0f};
+
+AllpassLanes branchCoefficients(Allpass a, Allpass b)
+{
+    return {Lanes{a.c, a.c, b.c, b.c}, Lanes{a.oneMinusCc, a.oneMinusCc, b.oneMinusCc, b.oneMinusCc}};
+}
+
+const AllpassLanes standard0 = branchCoefficients(standardA0, standardB0),
+                   standard1 = branchCoefficients(standardA1, standardB1),
+                   standard2 = branchCoefficients(standardA2, identity);
+const AllpassLanes light0 = branchCoefficients(lightA0, lightB0), light1 = branchCoefficients(lightA1, lightB1);
+const AllpassLanes first0 = branchCoefficients(firstA0, firstB0), first1 = branchCoefficients(firstA1, identity);
+
+using LaneIndices = int __attribute__((vector_size(16)));
+
+// [x0, x1, y0, y1] and [x2, x3, y2, y3].
+Lanes lowHalves(Lanes x, Lanes y)
+{
+    return __builtin_shuffle(x, y, LaneIndices{0, 1, 4, 5});
+}
+
+Lanes highHalves(Lanes x, Lanes y)
+{
+    return __builtin_shuffle(x, y, LaneIndices{2, 3, 6, 7});
+}
+
+// Interleaved pairs: channel a's sample n at 2n, channel b's at 2n + 1.
+Lanes loadTwoPairs(const float* pairs)
+{
+    Lanes v;
+    std::memcpy(&v, pairs, sizeof v);
+    return v;
+}
+
+void storeTwoPairs(float* pairs, Lanes v)
+{
+    std::memcpy(pairs, &v, sizeof v);
+}
+
+constexpr int none = -1; // a lane without a state of its own
+
+// The states of one section of each branch: state slotA of both channels in the low lanes, slotB in the high ones.
+template <typename Stage>
+Lanes branchStates(HalfBandPair<Stage> stages, int slotA, int slotB)
+{
+    const auto at = [](const Stage& stage, int slot) { return slot == none ? 0.0f : stage.state[slot]; };
+    return Lanes{at(stages.a, slotA), at(stages.b, slotA), at(stages.a, slotB), at(stages.b, slotB)};
+}
+
+template <typename Stage>
+void storeBranchStates(HalfBandPair<Stage> stages, Lanes v, int slotA, int slotB)
+{
+    if (slotA != none)
+        stages.a.state[slotA] = v[0], stages.b.state[slotA] = v[1];
+    if (slotB != none)
+        stages.a.state[slotB] = v[2], stages.b.state[slotB] = v[3];
+}
+
+// Both stages of 4x interpolation, per input sample: read(i) gives input i, write(n, v) stores output n.
 template <typename Value, typename Read, typename Write>
 void upsample4x(Value (&first)[5], Value (&second)[4], int count, Read read, Write write)
 {
@@ -200,23 +268,6 @@ void upsampleHalfBand4x(HalfBandUpsampler& first, HalfBandUpsampler& second, flo
     scatter(s2, upSecond, [&](int k, float v) { second.state[k] = v; });
 }
 
-void upsampleHalfBand4x(HalfBandPair<HalfBandUpsampler> first, HalfBandPair<HalfBandUpsampler> second, float* outA,
-                        float* outB, const float* inA, const float* inB, int count)
-{
-    Lanes s1[5], s2[4];
-    gather(s1, upFirst, [&](int k) { return lanes(first.a.state[k], first.b.state[k]); });
-    gather(s2, upSecond, [&](int k) { return lanes(second.a.state[k], second.b.state[k]); });
-    upsample4x(
-        s1, s2, count, [=](int i) { return lanes(inA[i], inB[i]); },
-        [=](int n, Lanes v)
-        {
-            outA[n] = v[0];
-            outB[n] = v[1];
-        });
-    scatter(s1, upFirst, [&](int k, Lanes v) { first.a.state[k] = v[0], first.b.state[k] = v[1]; });
-    scatter(s2, upSecond, [&](int k, Lanes v) { second.a.state[k] = v[0], second.b.state[k] = v[1]; });
-}
-
 void downsampleHalfBand4x(HalfBandDownsampler& first, HalfBandDownsampler& second, float* out, const float* in,
                           int count)
 {
@@ -229,19 +280,48 @@ void downsampleHalfBand4x(HalfBandDownsampler& first, HalfBandDownsampler& secon
     scatter(s2, downSecond, [&](int k, float v) { second.state[k] = v; });
 }
 
-void downsampleHalfBand4x(HalfBandPair<HalfBandDownsampler> first, HalfBandPair<HalfBandDownsampler> second,
-                          float* outA, float* outB, const float* inA, const float* inB, int count)
+void upsampleHalfBand4x(HalfBandPair<HalfBandUpsampler> first, HalfBandPair<HalfBandUpsampler> second, float* outPairs,
+                        const float* inA, const float* inB, int count)
 {
-    Lanes s1[4], s2[6];
-    gather(s1, downFirst, [&](int k) { return lanes(first.a.state[k], first.b.state[k]); });
-    gather(s2, downSecond, [&](int k) { return lanes(second.a.state[k], second.b.state[k]); });
-    downsample4x(
-        s1, s2, count, [=](int n) { return lanes(inA[n], inB[n]); },
-        [=](int i, Lanes v)
-        {
-            outA[i] = v[0];
-            outB[i] = v[1];
-        });
-    scatter(s1, downFirst, [&](int k, Lanes v) { first.a.state[k] = v[0], first.b.state[k] = v[1]; });
-    scatter(s2, downSecond, [&](int k, Lanes v) { second.a.state[k] = v[0], second.b.state[k] = v[1]; });
+    Lanes s0 = branchStates(first, 0, 3), s1 = branchStates(first, 1, 4), s2 = branchStates(first, 2, none);
+    Lanes l0 = branchStates(second, 0, 3), l1 = branchStates(second, 1, 4);
+    for (int i = 0; i < count; ++i)
+    {
+        const Lanes x{inA[i], inB[i], inA[i], inB[i]};
+        // Branch A gives the even 2x sample, branch B the odd one.
+        const Lanes evenOdd = allpass(s2, standard2, allpass(s1, standard1, allpass(s0, standard0, x)));
+        // Each 2x sample through both light branches gives two 4x samples of both channels.
+        storeTwoPairs(outPairs + 8 * i, allpass(l1, light1, allpass(l0, light0, lowHalves(evenOdd, evenOdd))));
+        storeTwoPairs(outPairs + 8 * i + 4, allpass(l1, light1, allpass(l0, light0, highHalves(evenOdd, evenOdd))));
+    }
+    storeBranchStates(first, s0, 0, 3), storeBranchStates(first, s1, 1, 4), storeBranchStates(first, s2, 2, none);
+    storeBranchStates(second, l0, 0, 3), storeBranchStates(second, l1, 1, 4);
+}
+
+void downsampleHalfBand4x(HalfBandPair<HalfBandDownsampler> first, HalfBandPair<HalfBandDownsampler> second,
+                          float* outA, float* outB, const float* inPairs, int count)
+{
+    Lanes f0 = branchStates(first, 0, 2), f1 = branchStates(first, 1, none);
+    Lanes s0 = branchStates(second, 0, 3), s1 = branchStates(second, 1, 4), s2 = branchStates(second, 2, none);
+    // Branch B's previous outputs, in the high lanes.
+    Lanes firstPrevious = branchStates(first, none, 3);
+    Lanes secondPrevious = branchStates(second, none, 5);
+    for (int i = 0; i < count; ++i)
+    {
+        // Branch A takes 4x samples 4i and 4i + 2, branch B 4i + 1 and 4i + 3.
+        const Lanes early = allpass(f1, first1, allpass(f0, first0, loadTwoPairs(inPairs + 8 * i)));
+        const Lanes late = allpass(f1, first1, allpass(f0, first0, loadTwoPairs(inPairs + 8 * i + 4)));
+        const Lanes evenOdd = (lowHalves(early, late) + highHalves(firstPrevious, early)) * 0.5f;
+        firstPrevious = late;
+
+        const Lanes ab = allpass(s2, standard2, allpass(s1, standard1, allpass(s0, standard0, evenOdd)));
+        const Lanes y = (ab + highHalves(secondPrevious, secondPrevious)) * 0.5f;
+        secondPrevious = ab;
+        outA[i] = y[0];
+        outB[i] = y[1];
+    }
+    storeBranchStates(first, f0, 0, 2), storeBranchStates(first, f1, 1, none);
+    storeBranchStates(first, firstPrevious, none, 3);
+    storeBranchStates(second, s0, 0, 3), storeBranchStates(second, s1, 1, 4), storeBranchStates(second, s2, 2, none);
+    storeBranchStates(second, secondPrevious, none, 5);
 }

@@ -49,8 +49,9 @@ struct HalfBandPair
     Stage& b;
 };
 
-// Two channels side by side; each gives the same samples as it would alone.
-void upsampleHalfBand4x(HalfBandPair<HalfBandUpsampler> first, HalfBandPair<HalfBandUpsampler> second, float* outA,
-                        float* outB, const float* inA, const float* inB, int count);
+// Two channels side by side, with both branches of a stage in one register; each channel gives the same samples
+// as it would alone. The 4x side is interleaved: channel a's sample n at 2n, channel b's at 2n + 1.
+void upsampleHalfBand4x(HalfBandPair<HalfBandUpsampler> first, HalfBandPair<HalfBandUpsampler> second, float* outPairs,
+                        const float* inA, const float* inB, int count);
 void downsampleHalfBand4x(HalfBandPair<HalfBandDownsampler> first, HalfBandPair<HalfBandDownsampler> second,
-                          float* outA, float* outB, const float* inA, const float* inB, int count);
+                          float* outA, float* outB, const float* inPairs, int count);

@@ -88,27 +88,37 @@ void Oversampler::carryDry(const BlockBuffer* in, int lag)
         dryCarry[i] = in->data[start + i];
 }
 
-void Oversampler::upsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
-                               const float* inB)
+void Oversampler::upsamplePair(Oversampler& a, Oversampler& b, float* outPairs, const float* inA, const float* inB)
 {
-    if (a.factor != 4 || b.factor != 4)
+    if (a.factor == 4 && b.factor == 4)
     {
-        a.upsample(outA, inA);
-        b.upsample(outB, inB);
+        upsampleHalfBand4x({a.up1, b.up1}, {a.up2, b.up2}, outPairs, inA, inB, blockSize);
         return;
     }
-    upsampleHalfBand4x({a.up1, b.up1}, {a.up2, b.up2}, outA, outB, inA, inB, blockSize);
+    float outA[4 * blockSize], outB[4 * blockSize];
+    a.upsample(outA, inA);
+    b.upsample(outB, inB);
+    for (int n = 0; n < blockSize * a.factor; ++n)
+    {
+        outPairs[2 * n] = outA[n];
+        outPairs[2 * n + 1] = outB[n];
+    }
 }
 
-void Oversampler::downsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
-                                 const float* inB)
+void Oversampler::downsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inPairs)
 {
-    if (a.factor != 4 || b.factor != 4)
+    if (a.factor == 4 && b.factor == 4)
     {
-        a.downsample(outA, inA);
-        b.downsample(outB, inB);
+        downsampleHalfBand4x({a.decimator.first, b.decimator.first}, {a.decimator.second, b.decimator.second}, outA,
+                             outB, inPairs, blockSize);
         return;
     }
-    downsampleHalfBand4x({a.decimator.first, b.decimator.first}, {a.decimator.second, b.decimator.second}, outA, outB,
-                         inA, inB, blockSize);
+    float inA[4 * blockSize], inB[4 * blockSize];
+    for (int n = 0; n < blockSize * a.factor; ++n)
+    {
+        inA[n] = inPairs[2 * n];
+        inB[n] = inPairs[2 * n + 1];
+    }
+    a.downsample(outA, inA);
+    b.downsample(outB, inB);
 }

@@ -48,11 +48,11 @@ struct Oversampler
     // The same delay in place, through the ring.
     void alignBlock(BlockBuffer* io);
 
-    // Two channels' 4x paths side by side, for owners that run both at once; the same samples as one by one.
-    static void upsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
-                             const float* inB);
-    static void downsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inA,
-                               const float* inB);
+    // Two channels' paths side by side, for owners that run both at once; the same samples as one by one. The
+    // oversampled side is interleaved, 2·32·factor floats: channel a's sample n at 2n, channel b's at 2n + 1. Both
+    // paths run at the same factor.
+    static void upsamplePair(Oversampler& a, Oversampler& b, float* outPairs, const float* inA, const float* inB);
+    static void downsamplePair(Oversampler& a, Oversampler& b, float* outA, float* outB, const float* inPairs);
 
     // Remembers the end of an oversampled block, so that a following bypass block carries on from it: the last
     // latency() samples, or those that many earlier still when this path follows another dry delay of lag samples.

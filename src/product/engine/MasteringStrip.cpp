@@ -341,6 +341,15 @@ void MasteringStrip::blendDry(float* wet, const float* dry, float mix)
         wet[i] = wet[i] * mix + dry[i] * (1.0f - mix);
 }
 
+void MasteringStrip::blendDryPairs(float* wetPairs, const float* dryPairs, float mixA, float mixB)
+{
+    for (int n = 0; n < oversampledLength; ++n)
+    {
+        wetPairs[2 * n] = wetPairs[2 * n] * mixA + dryPairs[2 * n] * (1.0f - mixA);
+        wetPairs[2 * n + 1] = wetPairs[2 * n + 1] * mixB + dryPairs[2 * n + 1] * (1.0f - mixB);
+    }
+}
+
 void MasteringStrip::driveOrDelay(int channel, BlockBuffer& block, const DriveGains& gains)
 {
     const auto c = static_cast<size_t>(channel);
@@ -384,32 +393,32 @@ void MasteringStrip::drivePair(const DriveLane& a, const DriveLane& b)
 
     osA.carryDry(&a.block);
     osB.carryDry(&b.block);
-    alignas(16) float wetA[oversampledLength], wetB[oversampledLength];
-    alignas(16) float dryA[oversampledLength], dryB[oversampledLength];
-    Oversampler::upsamplePair(osA, osB, wetA, wetB, a.block.data, b.block.data);
+    // The two lanes stay interleaved from the upsampler to the downsampler.
+    alignas(16) float wet[2 * oversampledLength];
+    alignas(16) float dry[2 * oversampledLength];
+    Oversampler::upsamplePair(osA, osB, wet, a.block.data, b.block.data);
     const bool blendA = a.gains.mix < 0.9999f;
     const bool blendB = b.gains.mix < 0.9999f;
-    if (blendA)
-        std::copy(wetA, wetA + oversampledLength, dryA);
-    if (blendB)
-        std::copy(wetB, wetB + oversampledLength, dryB);
+    if (blendA || blendB)
+        std::copy(std::begin(wet), std::end(wet), dry);
 
-    Lanes largest = lanes(0.0f, 0.0f);
-    const KneePair knee(sa.driveClipper, sb.driveClipper);
-    processInSeries(wetA, wetA, wetB, wetB, oversampledLength, series::pairOf(sa.preEmphasis[ca], sb.preEmphasis[cb]),
-                    driveShaper(lanes(a.gains.pre, b.gains.pre), lanes(a.gains.post, b.gains.post), knee, largest),
-                    series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
-                    series::pairOf(sa.driveDcBlocker[ca], sb.driveDcBlocker[cb]));
+    processPairsInSeries(wet, wet, oversampledLength, series::pairOf(sa.preEmphasis[ca], sb.preEmphasis[cb]));
+    // The shaper has no memory: it takes two samples of each channel at once.
+    Lanes largest = twice(0.0f, 0.0f);
+    const KneePair knee = KneePair(sa.driveClipper, sb.driveClipper).twice();
+    applyFourAtATime(wet, 2 * oversampledLength,
+                     driveShaper(twice(a.gains.pre, b.gains.pre), twice(a.gains.post, b.gains.post), knee, largest));
+    processPairsInSeries(wet, wet, oversampledLength, series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
+                         series::pairOf(sa.driveDcBlocker[ca], sb.driveDcBlocker[cb]));
     if (a.channel == 0)
-        sa.driveActivity += 0.1f * largest[0];
+        sa.driveActivity += 0.1f * std::max(largest[0], largest[2]);
     if (b.channel == 0)
-        sb.driveActivity += 0.1f * largest[1];
+        sb.driveActivity += 0.1f * std::max(largest[1], largest[3]);
 
-    if (blendA)
-        blendDry(wetA, dryA, a.gains.mix);
-    if (blendB)
-        blendDry(wetB, dryB, b.gains.mix);
-    Oversampler::downsamplePair(osA, osB, a.block.data, b.block.data, wetA, wetB);
+    // A lane that does not blend keeps all of its wet signal: a mix of 1 leaves it exactly as it is.
+    if (blendA || blendB)
+        blendDryPairs(wet, dry, blendA ? a.gains.mix : 1.0f, blendB ? b.gains.mix : 1.0f);
+    Oversampler::downsamplePair(osA, osB, a.block.data, b.block.data, wet);
 }
 
 void MasteringStrip::processChannelInput(BlockBuffer* outputs, const BlockBuffer* inputs)
@@ -431,6 +440,22 @@ void MasteringStrip::processChannelInput(BlockBuffer* outputs, const BlockBuffer
     {
         processInSeries(outputs[0].data, inputs[0].data, blockSize, toLevel, highPassBiquad[0], highPassOnePole[0]);
     }
+}
+
+void MasteringStrip::processChannelInputs(MasteringStrip& a, BlockBuffer& outA, const BlockBuffer& inA,
+                                          MasteringStrip& b, BlockBuffer& outB, const BlockBuffer& inB)
+{
+    if (a.highPassPosition == 0 || b.highPassPosition == 0)
+    {
+        a.processChannelInput(&outA, &inA);
+        b.processChannelInput(&outB, &inB);
+        return;
+    }
+    const Lanes inputLevel = lanes(a.inputGain.step() * operatingLevel, b.inputGain.step() * operatingLevel);
+    const auto toLevel = [inputLevel](Lanes x) { return x * inputLevel; };
+    processInSeries(outA.data, inA.data, outB.data, inB.data, blockSize, toLevel,
+                    series::pairOf(a.highPassBiquad[0], b.highPassBiquad[0]),
+                    series::pairOf(a.highPassOnePole[0], b.highPassOnePole[0]));
 }
 
 void MasteringStrip::processDrive(BlockBuffer* buffers)
@@ -474,11 +499,13 @@ void MasteringStrip::processEq(BlockBuffer* buffers)
 
 void MasteringStrip::splitHighBand(BlockBuffer* buffers, BlockBuffer* band)
 {
+    if (channels == 2)
+        processInSeries(band[0].data, buffers[0].data, band[1].data, buffers[1].data, blockSize,
+                        series::pairOf(splitFilter[0], splitFilter[1]));
+    else
+        splitFilter[0].process(band[0].data, buffers[0].data);
     for (int c = 0; c < channels; ++c)
-    {
-        splitFilter[static_cast<size_t>(c)].process(band[c].data, buffers[c].data);
         blockSubtractInPlace(buffers[c].data, band[c].data);
-    }
 }
 
 void MasteringStrip::mergeHighBand(BlockBuffer* buffers, const BlockBuffer* compressed)
@@ -502,37 +529,53 @@ void MasteringStrip::processOutput(BlockBuffer* buffers)
     }
 }
 
+void MasteringStrip::smoothHighBand(BlockBuffer* buffers)
+{
+    if (!hfSmootherEnabled)
+        return;
+    BlockBuffer band[2], compressed[2];
+    splitHighBand(buffers, band);
+    compressor.process(compressed, band, 0);
+    mergeHighBand(buffers, compressed);
+}
+
 void MasteringStrip::processChannelOutput(BlockBuffer* buffers)
 {
     processEq(buffers);
-    if (hfSmootherEnabled)
-    {
-        BlockBuffer band[2], compressed[2];
-        splitHighBand(buffers, band);
-        compressor.process(compressed, band, 0);
-        mergeHighBand(buffers, compressed);
-    }
+    smoothHighBand(buffers);
     processOutput(buffers);
 }
 
 void MasteringStrip::processChannelOutputs(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b,
                                            BlockBuffer& blockB)
 {
-    if (!a.hfSmootherEnabled || !b.hfSmootherEnabled)
+    if (a.eqEnabled && b.eqEnabled)
     {
-        a.processChannelOutput(&blockA);
-        b.processChannelOutput(&blockB);
-        return;
+        processInSeries(blockA.data, blockA.data, blockB.data, blockB.data, blockSize,
+                        series::pairOf(a.lowShelf[0], b.lowShelf[0]), series::pairOf(a.highShelf[0], b.highShelf[0]));
     }
-    // Both HF smoothers at once.
-    a.processEq(&blockA);
-    b.processEq(&blockB);
-    BlockBuffer bandA, bandB, compressedA, compressedB;
-    a.splitHighBand(&blockA, &bandA);
-    b.splitHighBand(&blockB, &bandB);
-    SideChainCompressor::processPair(a.compressor, &compressedA, &bandA, b.compressor, &compressedB, &bandB);
-    a.mergeHighBand(&blockA, &compressedA);
-    b.mergeHighBand(&blockB, &compressedB);
+    else
+    {
+        a.processEq(&blockA);
+        b.processEq(&blockB);
+    }
+
+    if (a.hfSmootherEnabled && b.hfSmootherEnabled)
+    {
+        BlockBuffer bandA, bandB, compressedA, compressedB;
+        processInSeries(bandA.data, blockA.data, bandB.data, blockB.data, blockSize,
+                        series::pairOf(a.splitFilter[0], b.splitFilter[0]));
+        blockSubtractInPlace(blockA.data, bandA.data);
+        blockSubtractInPlace(blockB.data, bandB.data);
+        SideChainCompressor::processPair(a.compressor, &compressedA, &bandA, b.compressor, &compressedB, &bandB);
+        a.mergeHighBand(&blockA, &compressedA);
+        b.mergeHighBand(&blockB, &compressedB);
+    }
+    else
+    {
+        a.smoothHighBand(&blockA);
+        b.smoothHighBand(&blockB);
+    }
     a.processOutput(&blockA);
     b.processOutput(&blockB);
 }
@@ -544,29 +587,34 @@ void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuff
     processChannelOutput(outputs);
 }
 
-template <typename Run, typename Pick, typename Knee>
-void MasteringStrip::runTransformer(Run run, Pick pick, const Knee& knee, float drv)
+template <typename Run, typename Pick>
+void MasteringStrip::runTransformer(Run run, Pick pick, BlockBuffer* buffers, float drv)
 {
+    // The knee has no memory: it runs between the recursive stages, four samples at a time.
+    const KneePair knee = KneePair(transformerClipper, transformerClipper).twice();
+    const auto applyKnee = [this](BlockBuffer* blocks, auto shape)
+    {
+        for (int c = 0; c < channels; ++c)
+            applyFourAtATime(blocks[c].data, blockSize, shape);
+    };
     const auto byDrive = [drv](auto x) { return x * drv; };
     if (lfExtendOn)
     {
         // Only the distortion residue is shaped; the clean low end is untouched.
-        auto boost = series::runnerFor(pick(lowBoost));
-        auto residueHighPass = series::runnerFor(pick(transformerHighPass));
-        auto cut = series::runnerFor(pick(lowCut));
-        const auto addShapedResidue = [&](auto x)
-        {
-            const auto t = boost(x);
-            return x + cut(residueHighPass(knee(t) - t));
-        };
-        run(byDrive, addShapedResidue, pick(shineShelf), pick(topCut));
-        boost.store();
-        residueHighPass.store();
-        cut.store();
+        BlockBuffer residue[2];
+        run(buffers, buffers, byDrive);
+        run(residue, buffers, pick(lowBoost));
+        applyKnee(residue, [&knee](Lanes t) { return knee(t) - t; });
+        run(residue, residue, pick(transformerHighPass), pick(lowCut));
+        for (int c = 0; c < channels; ++c)
+            blockAddInPlace(buffers[c].data, residue[c].data);
+        run(buffers, buffers, pick(shineShelf), pick(topCut));
     }
     else
     {
-        run(byDrive, pick(lowBoost), knee, pick(lowCut), pick(transformerHighPass), pick(shineShelf), pick(topCut));
+        run(buffers, buffers, byDrive, pick(lowBoost));
+        applyKnee(buffers, knee);
+        run(buffers, buffers, pick(lowCut), pick(transformerHighPass), pick(shineShelf), pick(topCut));
     }
 }
 
@@ -579,18 +627,15 @@ void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, floa
 
     if (count == 2)
     {
-        float* left = buffers[0].data;
-        float* right = buffers[1].data;
-        const KneePair knee(transformerClipper, transformerClipper);
-        runTransformer([=](auto&&... stages) { processInSeries(left, left, right, right, blockSize, stages...); },
-                       [](auto& perChannel) { return series::pairOf(perChannel[0], perChannel[1]); }, knee, drv);
+        runTransformer([](BlockBuffer* out, const BlockBuffer* in, auto&&... stages)
+                       { processInSeries(out[0].data, in[0].data, out[1].data, in[1].data, blockSize, stages...); },
+                       [](auto& perChannel) { return series::pairOf(perChannel[0], perChannel[1]); }, buffers, drv);
     }
     else
     {
-        float* io = buffers[0].data;
-        const auto knee = [this](float x) { return transformerClipper.quadraticKnee(x); };
-        runTransformer([=](auto&&... stages) { processInSeries(io, io, blockSize, stages...); },
-                       [](auto& perChannel) -> auto& { return perChannel[0]; }, knee, drv);
+        runTransformer([](BlockBuffer* out, const BlockBuffer* in, auto&&... stages)
+                       { processInSeries(out[0].data, in[0].data, blockSize, stages...); },
+                       [](auto& perChannel) -> auto& { return perChannel[0]; }, buffers, drv);
     }
 
     for (int c = 0; c < count; ++c)

@@ -93,10 +93,11 @@ public:
     // Reads inputs[c] and writes outputs[c] for each channel; they must not alias.
     void processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs);
 
-    // The channel section in its three parts, so that two one-channel strips can run their drives and their HF
-    // smoothers side by side: input trim and high-pass; the drive (or its latency-matched bypass); EQ, HF smoother
-    // and output.
+    // The channel section in its three parts, so that two one-channel strips can run each part side by side:
+    // input trim and high-pass; the drive (or its latency-matched bypass); EQ, HF smoother and output.
     void processChannelInput(BlockBuffer* outputs, const BlockBuffer* inputs);
+    static void processChannelInputs(MasteringStrip& a, BlockBuffer& outA, const BlockBuffer& inA, MasteringStrip& b,
+                                     BlockBuffer& outB, const BlockBuffer& inB);
     void processDrive(BlockBuffer* buffers);
     static void processDrives(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b, BlockBuffer& blockB);
     void processChannelOutput(BlockBuffer* buffers);
@@ -149,15 +150,17 @@ private:
     // Two drives side by side; each lane gives the same samples as driveOrDelay would.
     static void drivePair(const DriveLane& a, const DriveLane& b);
     static void blendDry(float* wet, const float* dry, float mix);
+    static void blendDryPairs(float* wetPairs, const float* dryPairs, float mixA, float mixB);
 
     void processEq(BlockBuffer* buffers);
+    void smoothHighBand(BlockBuffer* buffers);
     void splitHighBand(BlockBuffer* buffers, BlockBuffer* band);
     void mergeHighBand(BlockBuffer* buffers, const BlockBuffer* compressed);
     void processOutput(BlockBuffer* buffers);
 
     void colourWithTransformer(BlockBuffer* buffers, float drv, float mix);
-    template <typename Run, typename Pick, typename Knee>
-    void runTransformer(Run run, Pick pick, const Knee& knee, float drv);
+    template <typename Run, typename Pick>
+    void runTransformer(Run run, Pick pick, BlockBuffer* buffers, float drv);
 
     int channels = 2;
     float sampleRate = 44100.0f;

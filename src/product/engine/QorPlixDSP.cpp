@@ -129,9 +129,8 @@ void QorPlixDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
             encodedMid.data[i] = (left[i] + right[i]) * a * 0.5f;
             encodedSide.data[i] = (left[i] - right[i]) * a * 0.5f * sideHotter;
         }
-        // The two channel sections, with their drives and HF smoothers side by side.
-        midStrip.processChannelInput(&mid, &encodedMid);
-        sideStrip.processChannelInput(&side, &encodedSide);
+        // The two channel sections side by side.
+        MasteringStrip::processChannelInputs(midStrip, mid, encodedMid, sideStrip, side, encodedSide);
         MasteringStrip::processDrives(midStrip, mid, sideStrip, side);
         MasteringStrip::processChannelOutputs(midStrip, mid, sideStrip, side);
         blockScaleInPlace(side.data, sideReturn);

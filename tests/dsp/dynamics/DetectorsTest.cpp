@@ -134,6 +134,10 @@ TEST(SideChainCompressor, ExponentialDomain)
     EXPECT_NEAR(out[0].data[1], 0.0f, 1e-9f);
     EXPECT_NEAR(comp.gain, 3.0f * 0.2f * std::pow(0.999f, 31.0f), 1e-5f);
     EXPECT_LT(comp.getGainReductionDb(), -4.0f);
+
+    // e^-200 is below the smallest float, yet the reduction is 20·log10(e^-200) = -1737.18 dB, not -inf.
+    comp.gain = 200.0f;
+    EXPECT_NEAR(comp.getGainReductionDb(), -1737.18f, 0.01f);
 }
 
 TEST(SideChainCompressor, LinearDomainRecoversToUnity)

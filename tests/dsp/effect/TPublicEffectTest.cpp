@@ -213,15 +213,20 @@ TEST(TPublicEffect, WorksInPlace)
     EXPECT_EQ(long_, longReference);
 }
 
-TEST(TPublicEffect, NonFiniteInputIsReadAsSilence)
+TEST(TPublicEffect, NonFiniteAndAbsurdInputIsReadAsSilence)
 {
     auto [model, wrapper] = makeWrapped();
     Stereo in = testSignal(1024);
     in[0][40] = std::numeric_limits<float>::infinity();
     in[1][41] = std::numeric_limits<float>::quiet_NaN();
+    // Finite, but beyond any signal: the largest float overflows the integrator for good.
+    in[0][300] = std::numeric_limits<float>::max();
+    in[1][301] = -1e20f;
     Stereo clean = in;
     clean[0][40] = 0.0f;
     clean[1][41] = 0.0f;
+    clean[0][300] = 0.0f;
+    clean[1][301] = 0.0f;
     for (const std::vector<int>& sizes : {std::vector<int>{512}, std::vector<int>{100}})
     {
         auto [m1, dirty] = makeWrapped();

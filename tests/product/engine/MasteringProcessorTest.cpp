@@ -270,6 +270,34 @@ TEST(MasteringProcessor, HfSmootherReportsItsReduction)
     EXPECT_GT(processor->getMeter(2), first) << "each read relaxes the held value";
 }
 
+TEST(MasteringProcessor, HfSmootherReductionRelaxesAfterAnOverload)
+{
+    // Hot settings drive the attenuation beyond where e^-g underflows (about 87 nepers, -756 dB). The held
+    // reduction must stay a number, so that it relaxes once the music is quiet again.
+    auto processor = makeProcessor(2, {{QorPlixDSP::midSideMode, 1},
+                                       {QorPlixDSP::masterInputTrim, 12},
+                                       {QorPlixDSP::midInputTrim, 12},
+                                       {QorPlixDSP::midEqOn, 1},
+                                       {QorPlixDSP::midHighGain, 9},
+                                       {QorPlixDSP::midHighFreq, 8000},
+                                       {QorPlixDSP::midHfSmootherOn, 1},
+                                       {QorPlixDSP::midThreshold, -10}});
+    const std::vector<float> treble = qor::test::sine(8000, rate, 512 * 20, 2.0);
+    (void)run(*processor, Channels{treble, treble});
+    const float deepest = processor->getMeter(2);
+    EXPECT_TRUE(std::isfinite(deepest)) << deepest;
+    EXPECT_LT(deepest, -756.0f);
+
+    const std::vector<float> quiet(512 * 16, 0.0f);
+    float reading = deepest;
+    for (int read = 0; read < 200; ++read)
+    {
+        (void)run(*processor, Channels{quiet, quiet});
+        reading = processor->getMeter(2);
+    }
+    EXPECT_EQ(reading, 0.0f);
+}
+
 } // namespace
 
 namespace
@@ -301,10 +329,14 @@ TEST(MasteringProcessor, ChannelsSideBySideMatchOneAlone)
         midSide.push_back({QorPlixDSP::lfExtend, lfExtendOn});
         midSide.push_back({QorPlixDSP::midHfSmootherOn, 1});
         midSide.push_back({QorPlixDSP::midThreshold, -8});
-        // A silent side strip with its drive and HF smoother on runs beside the mid strip; off, the mid runs alone.
+        // A silent side strip with every channel stage on runs beside the mid strip; off, the mid runs alone.
         auto sideDriveOff = makeProcessor(2, {});
-        auto sideDriveOn = makeProcessor(
-            2, {{QorPlixDSP::sideDriveOn, 1}, {QorPlixDSP::sideDrive, 4}, {QorPlixDSP::sideHfSmootherOn, 1}});
+        auto sideDriveOn = makeProcessor(2, {{QorPlixDSP::sideHighPass, 2},
+                                             {QorPlixDSP::sideDriveOn, 1},
+                                             {QorPlixDSP::sideDrive, 4},
+                                             {QorPlixDSP::sideEqOn, 1},
+                                             {QorPlixDSP::sideLowGain, 3},
+                                             {QorPlixDSP::sideHfSmootherOn, 1}});
         for (const auto& [row, value] : midSide)
         {
             sideDriveOff->setParameter(row, false, value);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+
+namespace qx
+{
+
+// One HTTP exchange. The web service client speaks through one, so that tests can give it their own.
+class WebTransport
+{
+public:
+    struct Request
+    {
+        juce::URL url; // with its parameters
+        bool usePost = true;
+        juce::String extraHeaders;
+        // Connection time-out, and the longest the whole exchange may take.
+        int timeoutMs = 15000;
+        // A longer reply fails the exchange rather than filling memory.
+        size_t maxReplyBytes = size_t(1) << 20;
+    };
+
+    virtual ~WebTransport() = default;
+
+    // Succeeds with the reply body whatever the HTTP status; fails when nothing came back.
+    [[nodiscard]] virtual juce::Result exchange(const Request& request, juce::String& reply) = 0;
+    // From any thread: ends the exchange under way, and every later one, at once.
+    virtual void cancel() = 0;
+};
+
+// JUCE's web streams (libcurl).
+class JuceWebTransport final : public WebTransport
+{
+public:
+    [[nodiscard]] juce::Result exchange(const Request& request, juce::String& reply) override;
+    void cancel() override;
+
+private:
+    std::mutex lock;
+    juce::WebInputStream* current = nullptr;
+    bool cancelled = false;
+};
+
+// Milliseconds since 1970; the version check and the client take the time from one, so that tests can set it.
+using WallClock = std::function<juce::int64()>;
+[[nodiscard]] WallClock systemClock();
+
+} // namespace qx
