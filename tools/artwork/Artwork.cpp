@@ -541,9 +541,10 @@ juce::Rectangle<float> valueBoxFor(const juce::String& text, const juce::Font& f
     if (clear(radial))
         return radial;
     const float towardsGap = angle < 0.0f ? -1.0f : 1.0f;
-    for (float turn = 5.0f; turn <= 60.0f; turn += 5.0f)
+    for (int turn = 5; turn <= 60; turn += 5)
         for (const float radius : {r + 9.0f, r + 7.0f})
-            if (const auto box = boxAt(angle + towardsGap * juce::degreesToRadians(turn), radius); clear(box))
+            if (const auto box = boxAt(angle + towardsGap * juce::degreesToRadians(static_cast<float>(turn)), radius);
+                clear(box))
                 return box;
     return radial;
 }
