@@ -1,6 +1,7 @@
 #include "product/Setup.h"
 
 #include "core/parameters/PluginCatalog.h"
+#include "core/processor/PluginCore.h"
 #include "core/resources/PluginResources.h"
 #include "core/resources/PreferencesSet.h"
 #include "dsp/effect/TPublicEffect.h"
@@ -114,7 +115,8 @@ juce::Result Setup::loadFromXml(const juce::XmlElement& element, int mode)
     if (effectXml->getStringAttribute("id") != getEffect().getId())
         return juce::Result::fail("This is not a preset for " + getEffect().getName());
 
-    const int flags = mode == 1 ? qx::Effect::LoadFlags::presetLoad : qx::Effect::LoadFlags::none;
+    const int flags = mode == static_cast<int>(qx::StateMode::preset) ? qx::Effect::LoadFlags::presetLoad
+                                                                      : qx::Effect::LoadFlags::none;
     if (const auto loaded = getEffect().loadFromXml(*effectXml, flags); loaded.failed())
         return loaded;
 

@@ -159,7 +159,7 @@ void drawPointer(juce::Graphics& g, juce::Point<float> c, float angle)
 std::vector<NamedImage> drawKnob(const KnobLook& look)
 {
     const auto size = spriteSizeOf(look.selector ? AssetKind::selector : AssetKind::knob);
-    const juce::Point<float> c(size.width / 2.0f, size.height / 2.0f);
+    const juce::Point<float> c(static_cast<float>(size.width) / 2.0f, static_cast<float>(size.height) / 2.0f);
     const int frames = look.selector ? selectorFrameCount : knobFrameCount;
 
     auto body = newImage(size, false);
@@ -432,7 +432,10 @@ void drawTexture(juce::Image& image)
             const auto c = pixels.getPixelColour(x, y);
             const float d = rowShade + (noise.next() - 0.5f) * 6.0f;
             const auto v = [d](juce::uint8 channel)
-            { return static_cast<juce::uint8>(juce::jlimit(0, 255, static_cast<int>(std::lround(channel + d)))); };
+            {
+                return static_cast<juce::uint8>(
+                    juce::jlimit(0, 255, static_cast<int>(std::lround(static_cast<float>(channel) + d))));
+            };
             pixels.setPixelColour(x, y, juce::Colour(v(c.getRed()), v(c.getGreen()), v(c.getBlue())));
         }
     }
@@ -538,9 +541,10 @@ juce::Rectangle<float> valueBoxFor(const juce::String& text, const juce::Font& f
     if (clear(radial))
         return radial;
     const float towardsGap = angle < 0.0f ? -1.0f : 1.0f;
-    for (float turn = 5.0f; turn <= 60.0f; turn += 5.0f)
+    for (int turn = 5; turn <= 60; turn += 5)
         for (const float radius : {r + 9.0f, r + 7.0f})
-            if (const auto box = boxAt(angle + towardsGap * juce::degreesToRadians(turn), radius); clear(box))
+            if (const auto box = boxAt(angle + towardsGap * juce::degreesToRadians(static_cast<float>(turn)), radius);
+                clear(box))
                 return box;
     return radial;
 }
@@ -631,7 +635,7 @@ void drawMeterScale(juce::Graphics& g, const std::vector<juce::Rectangle<float>>
         g.setColour(juce::Colours::black.withAlpha(0.8f));
         g.drawRect(m.expanded(1.0f), 0.8f);
     }
-    drawText(g, reduction ? "dB" : "dB", fontOf(faces.regular, 7.0f), dimInk,
+    drawText(g, "dB", fontOf(faces.regular, 7.0f), dimInk,
              juce::Rectangle<float>(left, first.getBottom() + 1.0f, right - left, 8.0f));
 }
 
@@ -777,15 +781,15 @@ std::vector<NamedImage> drawTape()
         if (edge < 0)
         {
             p.startNewSubPath(w, 3.0f);
-            for (float y = 3.0f; y <= h - 3.0f; y += 2.0f)
-                p.lineTo(1.0f + 3.0f * noise.next(), y);
+            for (int y = 3; y <= height - 3; y += 2)
+                p.lineTo(1.0f + 3.0f * noise.next(), static_cast<float>(y));
             p.lineTo(w, h - 3.0f);
         }
         else if (edge > 0)
         {
             p.startNewSubPath(0.0f, 3.0f);
-            for (float y = 3.0f; y <= h - 3.0f; y += 2.0f)
-                p.lineTo(w - 1.0f - 3.0f * noise.next(), y);
+            for (int y = 3; y <= height - 3; y += 2)
+                p.lineTo(w - 1.0f - 3.0f * noise.next(), static_cast<float>(y));
             p.lineTo(0.0f, h - 3.0f);
         }
         else

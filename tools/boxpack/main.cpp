@@ -5,6 +5,8 @@
 
 #include "ArchiveWriter.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <iostream>
 
 int main(int argc, char** argv)

@@ -481,7 +481,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: %s OUTPUT.h\n", argv[0]);
+        (void)std::fprintf(stderr, "usage: %s OUTPUT.h\n", argv[0]);
         return 2;
     }
 
@@ -500,10 +500,10 @@ int main(int argc, char** argv)
                 const double value = std::exp(solutions[i][table]);
                 if (!std::isfinite(value) || !(value > 0.0))
                 {
-                    std::fprintf(stderr, "%s table %d: value %zu is %g\n", name, table, i, value);
+                    (void)std::fprintf(stderr, "%s table %d: value %zu is %g\n", name, table, i, value);
                     return 1;
                 }
-                std::snprintf(number, sizeof number, "%.17g,%s", value, i % 6 == 5 ? "\n" : " ");
+                (void)std::snprintf(number, sizeof number, "%.17g,%s", value, i % 6 == 5 ? "\n" : " ");
                 text += number;
             }
             text += "};\n";
@@ -521,7 +521,7 @@ int main(int argc, char** argv)
     std::FILE* file = std::fopen(argv[1], "w");
     if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0)
     {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        (void)std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
     return 0;

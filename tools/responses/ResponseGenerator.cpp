@@ -85,7 +85,7 @@ int main(int argc, char** argv)
         char text[16];
         for (size_t i = 0; i < words.size(); ++i)
         {
-            std::snprintf(text, sizeof text, "0x%08x,", words[i]);
+            (void)std::snprintf(text, sizeof text, "0x%08x,", words[i]);
             out << text << ((i % 10 == 9) ? "\n" : "");
         }
         out << "\n};\n";

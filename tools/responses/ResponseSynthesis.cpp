@@ -248,7 +248,7 @@ StereoResponse synthesise(const SpaceDesign& d)
     const double tailGain = std::sqrt((targetEnergy - reflectionEnergy) / tailEnergy);
 
     // A short fade to silence at the end.
-    const size_t fade = std::max<size_t>(256, n / 12);
+    const auto fade = static_cast<double>(std::max<size_t>(256, n / 12));
     StereoResponse out;
     out.left.resize(n);
     out.right.resize(n);

@@ -342,6 +342,7 @@ int DiscreteParameter::normalisedToIndex(float x) const
         return 0;
     // Clamped first: a normalised value above 1 must not select past the last item.
     x = juce::jlimit(0.0f, 1.0f, x);
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): a half added, then truncated, as saved states expect; x >= 0
     return static_cast<int>(x * static_cast<float>(n - 1) + 0.5f);
 }
 
@@ -365,6 +366,7 @@ bool DiscreteParameter::setUserValue(float x)
         return false;
     // Limited before the conversion, which would overflow for huge values.
     x = juce::jlimit(0.0f, static_cast<float>(juce::jmax(0, items.size() - 1)), x);
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): a half added, then truncated, as above; x >= 0
     return setIndex(static_cast<int>(x + 0.5f));
 }
 

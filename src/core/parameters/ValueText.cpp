@@ -33,7 +33,7 @@ juce::String formatFixed(double value, int decimals)
     // Adding 0 turns a rounded -0 into 0, so that no "-0.0" appears.
     const double rounded = std::round(value * scale) / scale + 0.0;
     char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, rounded);
+    (void)std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, rounded);
     return buffer;
 }
 
@@ -137,7 +137,7 @@ juce::String formatValueWithUnit(std::optional<float> normalised, const juce::St
         if (value == 0)
             return "Original";
         char buffer[64];
-        std::snprintf(buffer, sizeof(buffer), "%+.0f %%", static_cast<double>(value));
+        (void)std::snprintf(buffer, sizeof(buffer), "%+.0f %%", static_cast<double>(value));
         return buffer;
     }
     if (unit == "%LR")

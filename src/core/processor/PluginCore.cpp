@@ -239,7 +239,7 @@ std::unique_ptr<juce::AudioProcessor> PluginCore::releaseEffectiveProcessor(std:
     if (effective == core.get())
         return std::unique_ptr<juce::AudioProcessor>(core.release());
     // The placeholder owns the core already.
-    core.release();
+    (void)core.release();
     return std::unique_ptr<juce::AudioProcessor>(effective);
 }
 

@@ -4,6 +4,8 @@
 #include "core/resources/Typefaces.h"
 #include "core/util/ComponentHelpers.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <atomic>
 #include <cmath>
 #include <vector>

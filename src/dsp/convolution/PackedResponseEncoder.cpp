@@ -84,7 +84,7 @@ std::int64_t roughCost(const Predictor& p, const std::int32_t* s)
     for (int k = 3; k < packedFrameSamples; ++k)
     {
         const std::int64_t r = static_cast<std::int64_t>(s[k]) + prediction(p, s, k);
-        cost += std::bit_width(static_cast<std::uint64_t>(r < 0 ? -r : r));
+        cost += static_cast<std::int64_t>(std::bit_width(static_cast<std::uint64_t>(r < 0 ? -r : r)));
     }
     return cost;
 }

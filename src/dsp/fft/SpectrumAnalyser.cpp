@@ -64,7 +64,7 @@ void SpectrumAnalyser::reset()
 // every two points reads the bin under it.
 void SpectrumAnalyser::buildBandMap()
 {
-    const double binHz = sampleRate / n;
+    const double binHz = sampleRate / static_cast<float>(n);
     const double lowestHz = lowestBin * binHz;
     const double span = std::log(highestHz / lowestHz);
     const auto pointOf = [&](double hz) { return static_cast<int>(std::log(hz / lowestHz) * maxBands / span); };

@@ -65,15 +65,23 @@ const AllpassLanes first0 = branchCoefficients(firstA0, firstB0), first1 = branc
 
 using LaneIndices = int __attribute__((vector_size(16)));
 
-// [x0, x1, y0, y1] and [x2, x3, y2, y3].
+// [x0, x1, y0, y1] and [x2, x3, y2, y3]. Clang, which the static analysis runs on, spells the shuffle its own way.
 Lanes lowHalves(Lanes x, Lanes y)
 {
+#if defined(__clang__)
+    return __builtin_shufflevector(x, y, 0, 1, 4, 5);
+#else
     return __builtin_shuffle(x, y, LaneIndices{0, 1, 4, 5});
+#endif
 }
 
 Lanes highHalves(Lanes x, Lanes y)
 {
+#if defined(__clang__)
+    return __builtin_shufflevector(x, y, 2, 3, 6, 7);
+#else
     return __builtin_shuffle(x, y, LaneIndices{2, 3, 6, 7});
+#endif
 }
 
 // Interleaved pairs: channel a's sample n at 2n, channel b's at 2n + 1.

@@ -15,7 +15,7 @@
 // The chorus and ensemble: one of three voice engines runs, in two units so that with "Dual" the right channel can
 // take different settings. Around them an input stage, an envelope follower that lets the input push speed, depth
 // and amount, a slow random drift, a width matrix, an equaliser on the wet signal and the mix.
-class QorVantiqDSP : public TableEffect
+class QorVantiqDSP final : public TableEffect
 {
 public:
     static constexpr int effectId = 418;

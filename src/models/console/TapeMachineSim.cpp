@@ -302,12 +302,12 @@ void TapeMachineSim::addNoiseAndHum(BlockBuffer* outputs)
     // The second channel's hum is wired in opposite polarity; its noise is its own.
     if (channels >= 2)
         blockScale(negatedHum.data, humBlock.data, -1.0f);
-    const BlockBuffer* humOf[2] = {&humBlock, &negatedHum};
     for (int ch = 0; ch < channels; ++ch)
     {
         Channel& c = channelState[static_cast<size_t>(ch)];
+        const BlockBuffer& channelHum = ch == 0 ? humBlock : negatedHum;
         blockFill(&noiseBlock, BlockFill::noise);
-        blockAddInPlace(noiseBlock.data, humOf[ch]->data);
+        blockAddInPlace(noiseBlock.data, channelHum.data);
         c.noiseShaping.processInPlace(noiseBlock.data);
         blockMultiplyAdd(outputs[ch].data, noiseBlock.data, gain);
     }

@@ -78,7 +78,7 @@ struct EchoDrum
 
 // A magnetic-drum echo: the input, evened out by a compressor, is recorded onto a rotating drum and read back by
 // four heads. A second drum row can take the right channel; tone, a two-band equaliser and the mix follow.
-class BinsonEchorec : public TableEffect
+class BinsonEchorec final : public TableEffect
 {
 public:
     static constexpr int effectId = 412;

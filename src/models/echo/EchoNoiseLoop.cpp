@@ -17,7 +17,7 @@ std::vector<std::int16_t> makeLoop()
     constexpr double humCycles = 87.0;
     constexpr double humShare = 0.04;
 
-    std::mt19937 random(20240611u);
+    std::mt19937 random(20240611u); // NOLINT(cert-msc32-c,cert-msc51-cpp): the loop is the same on every run
     std::normal_distribution<double> white(0.0, 1.0);
     std::vector<double> hiss(n);
     for (double& s : hiss)

@@ -18,7 +18,7 @@
 // taps, each switched on and sent left or right. The tap times are fixed multiples of a delay scale from a swept
 // control voltage, a range switch or the host tempo. Changes of scale are hidden by fading the wet path out,
 // jumping, and fading back in.
-class TwAdaStd1 : public TableEffect
+class TwAdaStd1 final : public TableEffect
 {
 public:
     static constexpr int effectId = 414;

@@ -33,7 +33,7 @@ struct CompanderChannel
 };
 
 // The single-band feedback compander used as an enhancer: the compressed signal beside the dry input.
-class DBX180A : public TableEffect
+class DBX180A final : public TableEffect
 {
 public:
     enum Row

@@ -34,7 +34,7 @@ struct CompanderBandSet
 };
 
 // The four-band enhancer: half the input plus half its enhanced bands, scaled by "Wet", with the dry input beside.
-class Dolby361 : public TableEffect
+class Dolby361 final : public TableEffect
 {
 public:
     enum Row

@@ -9,7 +9,7 @@
 
 // The enhancer with two interchangeable companders. Its rows reach both, so either can be selected at any time
 // without sending the settings again; only the selected one runs.
-class QorSorvane : public TableEffect
+class QorSorvane final : public TableEffect
 {
 public:
     static constexpr int effectId = 409;

@@ -78,8 +78,8 @@ constexpr float halfPi = std::numbers::pi_v<float> / 2.0f;
 inline float quarterSine(float x)
 {
     const float x2 = x * x;
-    return x * (1.0f + x2 * (-1.0f / 6 +
-                             x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880 + x2 * (-1.0f / 39916800))))));
+    return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 +
+                                                                  x2 * (1.0f / 362880 + x2 * (-1.0f / 39916800.0f))))));
 }
 constexpr float minus13Db = 0.22387213f;
 constexpr float fadeOutSeconds = 0.02f;

@@ -12,7 +12,7 @@
 // A valve distortion: a drive stage into a biased, asymmetric saturating curve whose bias shifts while the negative
 // half clips. Ten types set the curve, the drive law and a pre-emphasis; the nonlinear part runs at four times the
 // rate, so the model is always 4 samples late.
-class TQCultureVulture : public TableEffect
+class TQCultureVulture final : public TableEffect
 {
 public:
     static constexpr int effectId = 329;

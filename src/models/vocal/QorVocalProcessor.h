@@ -25,7 +25,7 @@
 //
 // "Space Model", "Reverb Time mult" and prepare build impulse responses, which allocates: the caller keeps them
 // apart from process.
-class QorVocalProcessor : public TableEffect
+class QorVocalProcessor final : public TableEffect
 {
 public:
     static constexpr int effectId = 415;

@@ -620,11 +620,12 @@ void MasteringStrip::runTransformer(Run run, Pick pick, BlockBuffer* buffers, fl
 
 void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, float mix)
 {
+    const int count = channels;
     alignas(16) float dry[2][blockSize];
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < count; ++c)
         std::copy(buffers[c].data, buffers[c].data + blockSize, dry[c]);
 
-    if (channels == 2)
+    if (count == 2)
     {
         runTransformer([](BlockBuffer* out, const BlockBuffer* in, auto&&... stages)
                        { processInSeries(out[0].data, in[0].data, out[1].data, in[1].data, blockSize, stages...); },
@@ -637,7 +638,7 @@ void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, floa
                        [](auto& perChannel) -> auto& { return perChannel[0]; }, buffers, drv);
     }
 
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < count; ++c)
     {
         blockScaleInPlace(buffers[c].data, mix / drv);
         blockMultiplyAdd(buffers[c].data, dry[c], 1.0f - mix);

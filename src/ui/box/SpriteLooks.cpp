@@ -71,6 +71,7 @@ int KnobLaF::frameIndexFor(double sliderPos, int numFrames)
 {
     if (numFrames == 1)
         return 0;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the integer part after adding a half picks the frame; pos >= 0
     return static_cast<int>(static_cast<float>(sliderPos) * static_cast<float>(numFrames - 1) + 0.5f);
 }
 
