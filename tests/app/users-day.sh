@@ -61,6 +61,40 @@ mark_shown() {
     awk -v b="$(brightness "$mark_area")" 'BEGIN { exit !(b > 0.35) }'
 }
 
+mark_hidden() {
+    ! mark_shown
+}
+
+# Whether a command succeeds within 30 s, tried every 0.2 s: the program may be slow on a loaded machine, so the
+# script waits for the state it needs rather than for a time.
+eventually() {
+    local deadline=$((SECONDS + 30))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
+# Keeps a part of the window as the picture NAME and tells whether it looks like, or unlike, the picture REFERENCE.
+grab_alike() {
+    grab "$1" "$2"
+    alike "$1" "$3"
+}
+grab_unlike() {
+    ! grab_alike "$@"
+}
+
+# Keeps a part of the window as the picture NAME once it has stopped changing (two grabs 0.3 s apart alike), so
+# that a drag still being worked through is not taken as its end.
+grab_settled() {
+    grab "$1" "$2"
+    local deadline=$((SECONDS + 30))
+    until sleep 0.3 && grab_alike "$1-next" "$2" "$1"; do
+        ((SECONDS < deadline)) || return 1
+        mv "$root/$1-next.png" "$root/$1.png"
+    done
+}
+
 # The master section's output trim: its panel, 205 high, ends the window in both modes.
 find_knob() {
     local height
@@ -87,6 +121,10 @@ focus_dialog() {
     sleep 0.3
 }
 
+dialog_gone() {
+    ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
 # Clicks into the name field, which lies across the middle of its dialog.
 click_field() {
     local width height
@@ -103,6 +141,7 @@ type_name() {
     xdotool type --delay 30 "$1"
     picture "$2"
     key Return
+    eventually dialog_gone "$3" || fail "the dialog \"$3\" stayed open"
 }
 
 start_display 1400x900
@@ -112,55 +151,54 @@ sleep 1
 picture window
 
 # Factory presets, one after the other.
-grab name0 "$name_area"
-click "$next_button" 0.8
-grab name1 "$name_area"
-alike name1 name0 && fail "next did not load a preset"
-click "$next_button" 0.8
-grab name2 "$name_area"
-alike name2 name1 && fail "the second next did not load another preset"
+# The window starts black; its toolbar shows the preset's name once drawn.
+name_drawn() {
+    awk -v b="$(brightness "$name_area")" 'BEGIN { exit !(b > 0.02) }'
+}
+eventually name_drawn || fail "the preset name was never drawn"
+grab_settled name0 "$name_area" || fail "the window never settled"
+click "$next_button"
+eventually grab_unlike name1 "$name_area" name0 || fail "next did not load a preset"
+click "$next_button"
+eventually grab_unlike name2 "$name_area" name1 || fail "the second next did not load another preset"
 mark_shown && fail "a loaded preset shows the modified mark"
 
 # A knob turned: the mark shows; undo and redo follow.
 find_knob
-grab unturned "$knob_area"
+grab_settled unturned "$knob_area" || fail "the knob never settled"
 turn_knob -8
-grab turned "$knob_area"
+grab_settled turned "$knob_area" || fail "the knob never settled after turning"
 alike turned unturned && fail "the knob did not turn"
-mark_shown || fail "no modified mark after turning a knob"
+eventually mark_shown || fail "no modified mark after turning a knob"
 click "$undo_button"
-grab undone "$knob_area"
-alike undone unturned || fail "undo did not bring the knob back"
+eventually grab_alike undone "$knob_area" unturned || fail "undo did not bring the knob back"
 click "$redo_button"
-grab redone "$knob_area"
-alike redone turned || fail "redo did not turn it again"
+eventually grab_alike redone "$knob_area" turned || fail "redo did not turn it again"
 
 # A and B: copy A to B, change B, and A still has its setting.
 click "$copy_button"
 click "$b_button"
-grab b0 "$knob_area"
-alike b0 turned || fail "B is not a copy of A"
+eventually grab_alike b0 "$knob_area" turned || fail "B is not a copy of A"
 turn_knob 8
-grab b1 "$knob_area"
+grab_settled b1 "$knob_area" || fail "the knob never settled after turning B"
 alike b1 turned && fail "the knob did not turn in B"
 click "$a_button"
-grab a1 "$knob_area"
-alike a1 turned || fail "A lost its setting"
+eventually grab_alike a1 "$knob_area" turned || fail "A lost its setting"
 click "$b_button"
-grab b2 "$knob_area"
-alike b2 b1 || fail "B lost its setting"
+eventually grab_alike b2 "$knob_area" b1 || fail "B lost its setting"
 
 # Saved under a new name: the mark goes.
 click "$save_as_button"
 type_name "Day One" dialog-new-preset "New preset"
-mark_shown && fail "the mark stays after saving"
+eventually mark_hidden || fail "the mark stays after saving"
+grab saved-name "$name_area"
 
 # Renamed from the preset menu.
 click "$name_button"
 picture menu-presets
 key Down Return
 type_name "Day Two" dialog-rename-preset "Rename preset"
-grab renamed "$name_area"
+eventually grab_unlike renamed "$name_area" saved-name || fail "the new name did not show"
 
 # A note from the menu, kept with the preset.
 alt_click "$menu_button"
@@ -169,9 +207,9 @@ key Escape
 click "$menu_button"
 picture menu-toolbar
 key Down Down Down Down Down Return
-mark_shown || fail "adding a note did not mark the preset modified"
+eventually mark_shown || fail "adding a note did not mark the preset modified"
 click "$save_button"
-mark_shown && fail "the mark stays after saving the note"
+eventually mark_hidden || fail "the mark stays after saving the note"
 picture window-with-note
 grab content "1030x200+0+40"
 
@@ -181,11 +219,9 @@ status=0
 wait "$app" || status=$?
 [[ $status -eq 0 ]] || fail "exit status $status after closing the window"
 start_program "$home"
-sleep 1
-grab restarted-name "$name_area"
-alike restarted-name renamed || fail "the preset name did not come back"
-grab restarted "1030x200+0+40"
-alike restarted content || fail "the panels or the note did not come back as they were"
+# The window is mapped before its content is drawn and the restored state reaches the toolbar.
+eventually grab_alike restarted-name "$name_area" renamed || fail "the preset name did not come back"
+eventually grab_alike restarted "1030x200+0+40" content || fail "the panels or the note did not come back as they were"
 mark_shown && fail "the restarted program shows the preset modified"
 
 # Deleted: the sound stays, marked as modified, and the preset is gone from the menu.

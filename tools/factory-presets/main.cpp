@@ -7,6 +7,7 @@
 #include "core/presets/PresetManager.h"
 #include "core/processor/PluginHooks.h"
 #include "core/processor/PluginSetup.h"
+#include "core/resources/StuffRepository.h"
 #include "product/Resources.h"
 #include "ProductInfo.h"
 
@@ -15,6 +16,33 @@
 
 namespace
 {
+
+// Nothing here draws, and a build step has no business with whatever display DISPLAY names (or :0, when none is
+// set). So there is no GUI initialiser, only the message manager that the set-ups post to, and the graphics are
+// loaded at scale 1, so that the desktop is never asked for its display's.
+class HeadlessResources : public Resources
+{
+public:
+    using Resources::Resources;
+
+    bool loadRepository(qx::StuffRepository* target) override
+    {
+        target->useDisplayScale(1.0);
+        return Resources::loadRepository(target);
+    }
+};
+
+struct MessageManagerScope
+{
+    MessageManagerScope() { juce::MessageManager::getInstance(); }
+    ~MessageManagerScope()
+    {
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+    }
+    MessageManagerScope(const MessageManagerScope&) = delete;
+    MessageManagerScope& operator=(const MessageManagerScope&) = delete;
+};
 
 int fail(const juce::String& message)
 {
@@ -84,11 +112,11 @@ int main(int argc, char** argv)
     const auto work = cwd.getChildFile(argv[3]);
     work.deleteRecursively();
 
-    const juce::ScopedJuceInitialiser_GUI juce;
+    const MessageManagerScope messages;
     int result = 0;
     {
         // The product's own resources, on a scratch user folder: the set-ups need its catalogue and preferences.
-        Resources resources(
+        HeadlessResources resources(
             qx::PluginResources::Settings().withBaseFolder(work).withSystemFolder(cwd.getChildFile(argv[2])));
         if (!resources.initialise())
             return fail(qx::PluginResources::getLoadErrorMessage());

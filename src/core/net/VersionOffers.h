@@ -1,15 +1,13 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
-
-#include <memory>
+#include "core/util/SettingsFile.h"
 
 namespace qx
 {
 
 // The user's answers to offers of newer versions, kept in a small properties file: per offered version the time
 // (milliseconds since 1970) before which it is not offered again, or -1 for never. Changes are written when the
-// object goes.
+// object goes. A damaged file reads as empty.
 class VersionOffers
 {
 public:
@@ -25,7 +23,8 @@ public:
     // "nextUpdateFrom_1.0.2_To_" and the offered version.
     [[nodiscard]] static juce::String keyFor(const juce::String& offeredVersion);
 
-    // A missing or unreadable entry counts as 0.
+    // An optional sign and the leading digits; 0 for a missing or non-numeric entry. A number beyond 64 bits keeps
+    // its sign and reads as the largest of that sign, so it is never due.
     [[nodiscard]] juce::int64 getNextOfferTime(const juce::String& offeredVersion) const;
     [[nodiscard]] bool isDue(const juce::String& offeredVersion, juce::int64 nowMs) const;
 
@@ -33,7 +32,7 @@ public:
     void skip(const juce::String& offeredVersion);
 
 private:
-    std::unique_ptr<juce::PropertiesFile> properties;
+    SettingsFile properties;
 };
 
 } // namespace qx
