@@ -14,7 +14,7 @@ namespace
 juce::String nearestInteger(float value)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.0f", std::nearbyint(static_cast<double>(value)) + 0.0);
+    (void)std::snprintf(buffer, sizeof(buffer), "%.0f", std::nearbyint(static_cast<double>(value)) + 0.0);
     return buffer;
 }
 
