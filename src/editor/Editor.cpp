@@ -77,6 +77,7 @@ Editor::~Editor()
 {
     tesk::Ticker::getInstance().removeListener(this);
     core.removeListener(busLayoutListener.get());
+    stopGuiAssetPreloading();
 }
 
 void Editor::placePanel(PanelRecord& record, Panel panel, juce::Rectangle<int> bounds)

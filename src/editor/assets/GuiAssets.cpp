@@ -72,12 +72,33 @@ bool checkGuiAssets()
     return true;
 }
 
+namespace
+{
+struct OpenedAssets
+{
+    std::array<std::once_flag, guiAssetCount> once;
+    std::array<std::unique_ptr<OpenedAsset>, guiAssetCount> boxes;
+};
+
+OpenedAssets& openedAssets()
+{
+    static OpenedAssets opened;
+    return opened;
+}
+} // namespace
+
 qx::box::Box& boxOf(GuiAsset asset)
 {
-    static std::array<std::once_flag, guiAssetCount> once;
-    static std::array<std::unique_ptr<OpenedAsset>, guiAssetCount> opened;
-
+    auto& opened = openedAssets();
     const auto n = static_cast<std::size_t>(asset);
-    std::call_once(once[n], [n] { opened[n] = std::make_unique<OpenedAsset>(recordOf(static_cast<GuiAsset>(n))); });
-    return opened[n]->box;
+    std::call_once(opened.once[n], [&opened, n]
+                   { opened.boxes[n] = std::make_unique<OpenedAsset>(recordOf(static_cast<GuiAsset>(n))); });
+    return opened.boxes[n]->box;
+}
+
+void stopGuiAssetPreloading()
+{
+    for (auto& asset : openedAssets().boxes)
+        if (asset != nullptr)
+            asset->box.stopPreloading();
 }

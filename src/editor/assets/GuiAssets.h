@@ -18,6 +18,9 @@ const GuiAssetRecord& recordOf(GuiAsset asset);
 
 // The asset's archive, opened on first use and kept for the process; empty when its file failed the check.
 qx::box::Box& boxOf(GuiAsset asset);
+// Ends the background decoding of every opened archive; the editor calls it when it goes, so that no decoding
+// outlives the window into the process's exit.
+void stopGuiAssetPreloading();
 
 #define QOR_GUI_ASSET_ACCESSOR(stem, folder, kind)                                                                     \
     inline qx::box::Box& stem##Box()                                                                                   \

@@ -117,10 +117,17 @@ Box::Box(const juce::File& archive) : file(archive)
 
 Box::~Box()
 {
+    stopPreloading();
+    purgeTimer.stopTimer();
+}
+
+void Box::stopPreloading()
+{
     if (preloadThread != nullptr)
         preloadThread->stopThread(1000);
     preloadThread.reset();
-    purgeTimer.stopTimer();
+    preloadRequested = false;
+    preloadReleased = false;
 }
 
 juce::String Box::getEntryName(int index) const

@@ -33,6 +33,9 @@ public:
     int getNumFrames() const { return static_cast<int>(frameOrder.size()); }
     const ScaledImage& getFrame(int position);
     void preloadFrames(PreloadFrames mode);
+    // Stops a preload under way; frames not decoded yet are decoded when asked for, and a later request may
+    // preload again. Decoding must end before the process tears down the image formats.
+    void stopPreloading();
 
     juce::Typeface::Ptr getTypeface(const juce::String& name);
     // The default font at that height when the box has no such typeface.
