@@ -88,7 +88,7 @@ stop_program() {
     kill -"$signal" "$app"
     local status=0
     wait "$app" || status=$?
-    [[ $status -eq 0 ]] || fail "exit status $status after SIG$signal"
+    [[ $status -eq 0 ]] || fail "exit status $status after SIG$signal: $(tail -c 6000 "$root/program.log")"
     for _ in $(seq 1 50); do
         xdotool search --name "^Qor PLIX$" >/dev/null 2>&1 || return 0
         sleep 0.1
