@@ -13,7 +13,8 @@ namespace
 // juce::String::getLargeIntValue overflows on a long run of digits; this saturates instead.
 juce::int64 leadingInteger(const juce::String& text)
 {
-    auto p = text.trimStart().getCharPointer();
+    const auto trimmed = text.trimStart();
+    auto p = trimmed.getCharPointer();
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
