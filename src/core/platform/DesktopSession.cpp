@@ -149,4 +149,38 @@ QuitSignals::~QuitSignals()
     ::close(pipeFds[1]);
 }
 
+//==============================================================================
+EventDispatchRoom::EventDispatchRoom(int descriptors)
+{
+    for (int i = 0; i < descriptors; ++i)
+    {
+        std::array<int, 2> fds{-1, -1};
+        if (::pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        // Never unregistered while the loop runs: a walk that outlived a nested loop may still call it.
+        juce::LinuxEventLoop::registerFdCallback(fds[0],
+                                                 [](int fd)
+                                                 {
+                                                     char bytes[16];
+                                                     while (::read(fd, bytes, sizeof(bytes)) > 0)
+                                                     {
+                                                     }
+                                                 });
+        pipes.push_back(fds);
+        const char byte = 0;
+        if (::write(fds[1], &byte, 1) != 1)
+            return;
+    }
+}
+
+EventDispatchRoom::~EventDispatchRoom()
+{
+    for (const auto& fds : pipes)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback(fds[0]);
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+}
+
 } // namespace qx::platform

@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 // What the desktop session tells a program at start-up, and how it asks it to quit.
 namespace qx::platform
@@ -51,6 +53,25 @@ public:
 private:
     std::function<void()> onQuit;
     int pipeFds[2] = {-1, -1};
+};
+
+// JUCE's Linux run loop gathers the callbacks of the descriptors that are ready into one vector that it then walks;
+// a modal loop run from one of those callbacks (a message box, a menu) refills the same vector, and if it needs
+// more room than the vector has ever had, the walk under way goes on through freed memory. This holds `descriptors`
+// pipes registered with the loop for as long as it lives, all ready at first, so that the loop's first look gives the
+// vector that much room for good; after that their callbacks only empty them. Make it on the message thread, once
+// the message manager exists and before any loop runs.
+class EventDispatchRoom
+{
+public:
+    explicit EventDispatchRoom(int descriptors = 32);
+    ~EventDispatchRoom();
+
+    EventDispatchRoom(const EventDispatchRoom&) = delete;
+    EventDispatchRoom& operator=(const EventDispatchRoom&) = delete;
+
+private:
+    std::vector<std::array<int, 2>> pipes;
 };
 
 } // namespace qx::platform

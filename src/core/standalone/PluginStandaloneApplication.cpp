@@ -14,6 +14,7 @@ PluginStandaloneApplication::~PluginStandaloneApplication()
 {
     window.reset();
     quitSignals.reset();
+    dispatchRoom.reset();
 }
 
 const juce::String PluginStandaloneApplication::getApplicationName()
@@ -35,6 +36,8 @@ bool PluginStandaloneApplication::moreThanOneInstanceAllowed()
 
 void PluginStandaloneApplication::initialise(const juce::String&)
 {
+    // Before any loop has run, so that a message box shown from an event never outgrows the run loop's room.
+    dispatchRoom = std::make_unique<platform::EventDispatchRoom>();
     // After JUCE's start-up, which installs a Ctrl-C handler of its own.
     quitSignals = std::make_unique<platform::QuitSignals>([] { juce::JUCEApplicationBase::quit(); });
 

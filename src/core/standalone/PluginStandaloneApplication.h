@@ -11,8 +11,9 @@ namespace qx
 
 namespace platform
 {
+class EventDispatchRoom;
 class QuitSignals;
-}
+} // namespace platform
 
 // The stand-alone program: one window on the product's processor. One instance runs per machine; the lock is taken
 // before JUCE starts (see `runStandaloneApplication`), not by JUCE's own per-user lock file.
@@ -33,6 +34,7 @@ public:
     [[nodiscard]] PluginStandaloneWindow* getWindow() const { return window.get(); }
 
 private:
+    std::unique_ptr<platform::EventDispatchRoom> dispatchRoom;
     std::unique_ptr<platform::QuitSignals> quitSignals;
     std::unique_ptr<PluginStandaloneWindow> window;
 };
