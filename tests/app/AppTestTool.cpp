@@ -27,6 +27,7 @@ struct Probe
     float amplitude[2] = {};
     std::vector<float> recorded[2];
     std::atomic<size_t> written{0};
+    std::atomic<bool> serverGone{false};
     size_t capacity = 0;
 };
 
@@ -93,6 +94,9 @@ int jackTone(double hz, float leftAmplitude, float rightAmplitude, double second
         probe.ins[c] = jack_port_register(probe.client, inNames[c], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     }
     jack_set_process_callback(probe.client, processProbe, &probe);
+    // A server that goes away mid-recording must not leave the probe waiting for ever.
+    jack_on_shutdown(
+        probe.client, [](void* arg) { static_cast<Probe*>(arg)->serverGone.store(true); }, &probe);
     if (jack_activate(probe.client) != 0)
         return 2;
     for (int c = 0; c < 2; ++c)
@@ -118,7 +122,14 @@ int jackTone(double hz, float leftAmplitude, float rightAmplitude, double second
         }
     }
     while (probe.written.load() < probe.capacity)
+    {
+        if (probe.serverGone.load())
+        {
+            std::cerr << "the JACK server went away\n";
+            return 4;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     jack_deactivate(probe.client);
     jack_client_close(probe.client);
 
