@@ -12,6 +12,8 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    # Some runs leave folders read-only, which only root could remove as they are.
+    chmod -R u+w "$root" 2>/dev/null || true
     rm -rf "$root"
 }
 trap cleanup EXIT

@@ -79,16 +79,21 @@ first-start)
     [[ -z $elsewhere ]] || fail "written outside the user folder: $elsewhere"
     ;;
 ordinary-user)
-    # An installation that the user cannot write to, run by a user who is not root.
+    # An installation that the user cannot write to, run by a user who is not root (nobody, when the tests run as
+    # root).
     start_display
     prefix="$root/opt"
     install_copy "$prefix"
     chmod -R a-w "$prefix"
     home=$(new_home user-home)
-    chown nobody "$home"
-    # setpriv execs the program itself, so the signal below reaches it.
-    launch=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" DISPLAY="$DISPLAY"
-        "$prefix/bin/qor-plix")
+    if [[ $(id -u) -eq 0 ]]; then
+        chown nobody "$home"
+        # setpriv execs the program itself, so the signal below reaches it.
+        launch=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" DISPLAY="$DISPLAY"
+            "$prefix/bin/qor-plix")
+    else
+        launch=("$prefix/bin/qor-plix")
+    fi
     start_program "$home"
     stop_program
     [[ -s "$(user_folder "$home")/initial.bin" ]] || fail "the user's files were not made"
