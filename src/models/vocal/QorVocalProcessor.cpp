@@ -497,10 +497,11 @@ int QorVocalProcessor::getDisplayData(int kind, float* data, int capacity)
     }
     case moduleStates:
     {
+        // Nine states, and the same answer as the analyser's requests.
         const int states = std::max(0, std::min(capacity, static_cast<int>(moduleCount)));
         for (int m = 0; m < states; ++m)
             writeInt(data, m, static_cast<int>(switches.getState(m)));
-        return states;
+        return count;
     }
     default:
         return count;

@@ -280,6 +280,14 @@ TEST(VocalRouting, DisplayDataStaysInsideTheCallersRoom)
     EXPECT_EQ(chain.getDisplayData(Vocal::equaliserCurve, curve.data(), static_cast<int>(curve.size())), 325);
     EXPECT_EQ(curve[325], untouched);
 
+    // The module states answer with the count of the analyser's requests, the caller's room or the band count,
+    // and write only the nine states.
+    std::vector<float> bands(400), states(400, untouched);
+    const int bandCount = chain.getDisplayData(Vocal::analyserBandPositions, bands.data(), 400);
+    ASSERT_GT(bandCount, Vocal::moduleCount);
+    EXPECT_EQ(chain.getDisplayData(Vocal::moduleStates, states.data(), 400), bandCount);
+    EXPECT_EQ(states[Vocal::moduleCount], untouched);
+
     // The axis: 22 Hz at point 0, 20 kHz at point 325.
     float hz[] = {1000.0f};
     EXPECT_EQ(chain.getDisplayData(Vocal::frequencyToPoint, hz, 1),
