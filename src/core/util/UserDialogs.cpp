@@ -41,6 +41,23 @@ void UserDialogs::install(UserDialogs* dialogs)
     installedDialogs.store(dialogs);
 }
 
+int UserDialogs::browserFlags(const FileRequest& request)
+{
+    // JUCE's own browser needs an open or a save mode even where only folders are chosen.
+    switch (request.kind)
+    {
+    case ChooserKind::openFile:
+        return juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+               (request.multipleFiles ? juce::FileBrowserComponent::canSelectMultipleItems : 0);
+    case ChooserKind::saveFile:
+        return juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+               (request.warnAboutOverwriting ? juce::FileBrowserComponent::warnAboutOverwriting : 0);
+    case ChooserKind::chooseFolder:
+        break;
+    }
+    return juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+}
+
 bool UserDialogs::askOkCancel(Icon icon, const juce::String& title, const juce::String& message,
                               const juce::String& okText, const juce::String& cancelText,
                               juce::Component* associatedComponent)
@@ -117,20 +134,9 @@ int DesktopDialogs::showMenu(const juce::PopupMenu& menu, const juce::PopupMenu:
 juce::File DesktopDialogs::chooseFile(const FileRequest& request)
 {
     juce::FileChooser chooser(request.title, request.initialFile, request.patterns);
-    bool chosen = false;
-    switch (request.kind)
-    {
-    case ChooserKind::openFile:
-        chosen = chooser.browseForFileToOpen();
-        break;
-    case ChooserKind::saveFile:
-        chosen = chooser.browseForFileToSave(true);
-        break;
-    case ChooserKind::chooseFolder:
-        chosen = chooser.browseForDirectory();
-        break;
-    }
-    return chosen ? chooser.getResult() : juce::File();
+    // One file comes back, so one is all that may be chosen.
+    const int flags = browserFlags(request) & ~juce::FileBrowserComponent::canSelectMultipleItems;
+    return chooser.showDialog(flags, nullptr) ? chooser.getResult() : juce::File();
 }
 
 int DesktopDialogs::askText(TextQuestion& question)
@@ -186,24 +192,7 @@ void DesktopDialogs::chooseFilesAsync(const FileRequest& request, FilesDone done
 {
     // The system's own chooser where one is installed, JUCE's otherwise.
     auto* chooser = new juce::FileChooser(request.title, request.initialFile, request.patterns, true, false, nullptr);
-    int flags = juce::FileBrowserComponent::openMode;
-    switch (request.kind)
-    {
-    case ChooserKind::openFile:
-        flags |= juce::FileBrowserComponent::canSelectFiles;
-        if (request.multipleFiles)
-            flags |= juce::FileBrowserComponent::canSelectMultipleItems;
-        break;
-    case ChooserKind::saveFile:
-        flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
-        if (request.warnAboutOverwriting)
-            flags |= juce::FileBrowserComponent::warnAboutOverwriting;
-        break;
-    case ChooserKind::chooseFolder:
-        flags |= juce::FileBrowserComponent::canSelectDirectories;
-        break;
-    }
-    chooser->launchAsync(flags,
+    chooser->launchAsync(browserFlags(request),
                          [chooser, done](const juce::FileChooser& finished)
                          {
                              juce::Array<juce::File> chosen;

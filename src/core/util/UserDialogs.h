@@ -82,6 +82,9 @@ public:
     virtual void showMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, MenuDone done);
     virtual void chooseFilesAsync(const FileRequest& request, FilesDone done);
 
+    // The flags with which a chooser runs the request: what may be chosen, and whether saving over a file asks.
+    [[nodiscard]] static int browserFlags(const FileRequest& request);
+
     // The installed dialogs, or the ones that show real windows.
     static UserDialogs& get();
     // Null puts the real ones back. The caller keeps ownership.

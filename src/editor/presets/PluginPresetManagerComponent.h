@@ -142,7 +142,7 @@ public:
     // The modal name dialog; true with the trimmed name when confirmed.
     virtual bool askForName(juce::String& name, NameMode mode, NameKind kind, bool withCancelButton);
 
-    // The menus; alt turns the export entries into their inline form.
+    // The menus; alt turns the export entries into their inline form. The bank row menu does not block.
     void showBankBackgroundMenu();
     void showPresetBackgroundMenu();
     void showBankRowMenu(int bankIndex, bool altHeld);
@@ -191,6 +191,7 @@ private:
     [[nodiscard]] juce::PopupMenu::Options menuOptions() const;
     [[nodiscard]] juce::PopupMenu createMenu();
     void addCreateBankItems(juce::PopupMenu& menu, int emptyBankId, int firstFactoryId) const;
+    void performBankRowMenuItem(int itemId, int bankIndex, bool altHeld);
     [[nodiscard]] int bankAtRow(int row) const;
     [[nodiscard]] int presetAtRow(int row) const;
     bool turnAwayDisabledRow(juce::ListBoxModel* proxy, int row);

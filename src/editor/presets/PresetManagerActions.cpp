@@ -512,48 +512,63 @@ void PluginPresetManagerComponent::showPresetBackgroundMenu()
         importPreset(bank, -1);
 }
 
+namespace
+{
+
+// Item ids of the bank row menu; the factory banks follow from their first ids on.
+enum BankRowItem
+{
+    renameBankItem = 1,
+    createBankItem,
+    deleteBankItem,
+    copyBankItem,
+    cutBankItem,
+    pasteBankItem,
+    importBankItem,
+    exportBankItem,
+    firstFactoryCopyItem = 100,
+    firstFactoryRestoreItem = 1000
+};
+
+} // namespace
+
 void PluginPresetManagerComponent::showBankRowMenu(int bankIndex, bool altHeld)
 {
-    enum
-    {
-        rename = 1,
-        create,
-        remove,
-        copy,
-        cut,
-        paste,
-        import,
-        exportFile,
-        firstFactoryCopy = 100,
-        firstFactoryRestore = 1000
-    };
     const bool factory = hasFactoryBanks();
     auto menu = createMenu();
-    menu.addItem(rename, "Rename");
+    menu.addItem(renameBankItem, "Rename");
     menu.addSeparator();
-    addCreateBankItems(menu, create, firstFactoryCopy);
-    menu.addItem(remove, "Delete");
+    addCreateBankItems(menu, createBankItem, firstFactoryCopyItem);
+    menu.addItem(deleteBankItem, "Delete");
     if (factory)
     {
         juce::PopupMenu sub;
         for (int i = 0; i < factoryPresets->getNumBanks(); ++i)
-            sub.addItem(firstFactoryRestore + i, factoryPresets->getBankName(i), factoryPresets->isBankAllowed(i));
+            sub.addItem(firstFactoryRestoreItem + i, factoryPresets->getBankName(i), factoryPresets->isBankAllowed(i));
         menu.addSubMenu("Restore from factory bank...", sub);
     }
     menu.addSeparator();
-    menu.addItem(copy, "Copy");
-    menu.addItem(cut, "Cut");
-    menu.addItem(paste, "Paste", UserDialogs::get().getClipboardText().isNotEmpty());
+    menu.addItem(copyBankItem, "Copy");
+    menu.addItem(cutBankItem, "Cut");
+    menu.addItem(pasteBankItem, "Paste", UserDialogs::get().getClipboardText().isNotEmpty());
     menu.addSeparator();
-    menu.addItem(import, "Import from file");
-    menu.addItem(exportFile, altHeld ? "Export to file (inline XML)" : "Export to file");
+    menu.addItem(importBankItem, "Import from file");
+    menu.addItem(exportBankItem, altHeld ? "Export to file (inline XML)" : "Export to file");
 
-    // The action runs once the menu has closed, and only while the panel is still there.
-    juce::Component::SafePointer<PluginPresetManagerComponent> alive(this);
-    const int result = UserDialogs::get().showMenu(menu, menuOptions());
-    if (alive == nullptr || result == 0)
+    // The menu does not block: the chosen action runs once it has closed, and only while the panel is still there.
+    const juce::Component::SafePointer<PluginPresetManagerComponent> alive(this);
+    UserDialogs::get().showMenuAsync(menu, menuOptions(),
+                                     [alive, bankIndex, altHeld](int chosen)
+                                     {
+                                         if (auto* panel = alive.getComponent())
+                                             panel->performBankRowMenuItem(chosen, bankIndex, altHeld);
+                                     });
+}
+
+void PluginPresetManagerComponent::performBankRowMenuItem(int itemId, int bankIndex, bool altHeld)
+{
+    if (itemId == 0)
         return;
-
     const bool enabled = isBankEnabled(bankIndex);
     const auto ifEnabled = [this, bankIndex, enabled](auto action)
     {
@@ -562,26 +577,26 @@ void PluginPresetManagerComponent::showBankRowMenu(int bankIndex, bool altHeld)
         else
             disabledBankActivated(bankIndex);
     };
-    if (result == rename)
+    if (itemId == renameBankItem)
         ifEnabled([&] { renameBank(bankIndex); });
-    else if (result == create)
+    else if (itemId == createBankItem)
         createBank(bankIndex);
-    else if (result == remove)
+    else if (itemId == deleteBankItem)
         deleteBank(bankIndex, true);
-    else if (result == copy)
+    else if (itemId == copyBankItem)
         ifEnabled([&] { copyBank(false, bankIndex); });
-    else if (result == cut)
+    else if (itemId == cutBankItem)
         ifEnabled([&] { copyBank(true, bankIndex); });
-    else if (result == paste)
+    else if (itemId == pasteBankItem)
         pasteBank(bankIndex);
-    else if (result == import)
+    else if (itemId == importBankItem)
         importBank(bankIndex);
-    else if (result == exportFile)
+    else if (itemId == exportBankItem)
         ifEnabled([&] { exportBank(bankIndex, altHeld); });
-    else if (result >= firstFactoryRestore)
-        ifEnabled([&] { restoreFactoryBank(bankIndex, result - firstFactoryRestore); });
-    else if (result >= firstFactoryCopy)
-        copyFactoryBank(bankIndex, result - firstFactoryCopy);
+    else if (itemId >= firstFactoryRestoreItem)
+        ifEnabled([&] { restoreFactoryBank(bankIndex, itemId - firstFactoryRestoreItem); });
+    else if (itemId >= firstFactoryCopyItem)
+        copyFactoryBank(bankIndex, itemId - firstFactoryCopyItem);
 }
 
 void PluginPresetManagerComponent::showPresetRowMenu(int bankIndex, int presetIndex, bool altHeld)

@@ -102,6 +102,26 @@ struct PresetBrowser : testing::Test
         return file;
     }
 
+    // Lets the menus that do not block hand over their choice.
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+
+    // Chooses the entry of the next menu by its text.
+    void chooseInNextMenu(const juce::String& text)
+    {
+        dialogs.menuHandler = [text](const juce::PopupMenu& menu)
+        {
+            for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+                if (it.getItem().text == text)
+                    return it.getItem().itemID;
+            ADD_FAILURE() << "no entry " << text;
+            return 0;
+        };
+    }
+
     // Makes every insert into one table of the database fail, as a full disk or a damaged file would.
     void refuseInsertsInto(const juce::String& table) const
     {
@@ -476,8 +496,37 @@ TEST_F(PresetBrowser, ActionsStopWhenThePanelGoesDuringADialog)
     };
     ScriptedPanel* raw = panel.get();
     raw->showBankRowMenu(0, false);
+    settle();
     EXPECT_EQ(panel, nullptr);
     EXPECT_EQ(db->getNumBanks(), 3);
+}
+
+TEST_F(PresetBrowser, TheBankRowMenuDoesNotBlockAndActsOnceItHasClosed)
+{
+    // Held alt makes the export inline, for the entry and for the file it writes.
+    const auto file = environment.home.getChildFile("inline.tbk");
+    chooseInNextMenu("Export to file (inline XML)");
+    dialogs.files = {file};
+    panel->showBankRowMenu(0, true);
+    EXPECT_EQ(dialogs.menusShown, 1);
+    EXPECT_TRUE(dialogs.fileRequests.empty()) << "nothing is done while the menu is open";
+    settle();
+    const auto written = juce::parseXML(file);
+    ASSERT_NE(written, nullptr);
+    const auto* first = written->getChildByName("preset");
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->hasAttribute("content"));
+    EXPECT_NE(first->getFirstChildElement(), nullptr) << "the state as XML inside the preset";
+
+    chooseInNextMenu("Delete");
+    dialogs.answers = {0};
+    panel->showBankRowMenu(0, false);
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(db->getNumBanks(), 3);
+    settle();
+    ASSERT_FALSE(dialogs.questions.empty());
+    EXPECT_EQ(dialogs.questions.back().title, "Delete bank");
+    EXPECT_EQ(bankNames(), juce::StringArray({"Beta", "Gamma"}));
 }
 
 } // namespace
