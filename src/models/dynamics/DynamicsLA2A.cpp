@@ -374,7 +374,7 @@ void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
 float DynamicsLA2A::readHarmonicDb(DynamicsLA2AChannel& channel) const
 {
     channel.harmonicLevel *= 0.98f;
-    return harmonicLevelDb(channel.harmonicLevel);
+    return gatedHarmonicLevelDb(channel.harmonicLevel);
 }
 
 float DynamicsLA2A::getMeter(int index)
