@@ -23,10 +23,17 @@ inline float largerLevelDb(const MeterBallistics& a, const MeterBallistics& b, i
     return std::max(levelDb(a.output), monoFloorDb);
 }
 
-// A harmonics read-out, 7·log10 of the level; a level too small to show reads -1000.
+// A harmonics read-out, 7·log10 of the level. A stage whose level has fallen to 0 reads -1000 rather than minus
+// infinity.
 inline float harmonicLevelDb(float level)
 {
-    return level < 1e-5f ? monoFloorDb : 7.0f * std::log10(level);
+    return level > 0.0f ? 7.0f * std::log10(level) : monoFloorDb;
+}
+
+// The opto's harmonics read-out, which shows nothing below 1e-5.
+inline float gatedHarmonicLevelDb(float level)
+{
+    return level < 1e-5f ? monoFloorDb : harmonicLevelDb(level);
 }
 
 // Gain-reduction read-outs fall back towards 0 dB as they are read, so that a display parked on a stopped

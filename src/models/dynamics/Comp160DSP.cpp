@@ -127,10 +127,12 @@ void Comp160DSP::applyParameter(int index, float value, float n)
         meters.setFullScaleDb(value);
         break;
     case midSolo:
-        solo.setMidSolo(value > 0.5f, stages.mid.makeupGain(), stages.side.makeupGain());
+        solo.midSolo = value > 0.5f;
+        updateSolo();
         break;
     case sideSolo:
-        solo.setSideSolo(value > 0.5f, stages.mid.makeupGain(), stages.side.makeupGain());
+        solo.sideSolo = value > 0.5f;
+        updateSolo();
         break;
     case revision:
         unitRevision = std::clamp(static_cast<int>(value), 0, 2);
@@ -155,6 +157,11 @@ void Comp160DSP::applyParameter(int index, float value, float n)
     default:
         break;
     }
+}
+
+void Comp160DSP::updateSolo()
+{
+    solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
 }
 
 void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)

@@ -47,7 +47,7 @@ void DynamicsLA2AChannel::init()
     tubeClipper.setup(ClipCurve::quadraticKnee, 16.0f, -12.0f, 0.0f, 0.0f);
     lightRectifier.setup(ClipCurve::deadZone, 0.35f, 0.0f, 0.25f, 0.0f);
     tubeBandLimit.setLowPass(5000.0f, 1.42f);
-    setSideChain(1.0f);
+    setSidechain(0.0f);
     setModel(0);
 }
 
@@ -60,7 +60,7 @@ void DynamicsLA2AChannel::prepare(int channelCount, float rate)
     for (OnePoleSection* section : {&lightHighPass[0], &lightHighPass[1], &tubeDcBlock})
         section->sampleRate = rate;
     tubeBandLimit.setLowPass(5000.0f, 1.42f);
-    setSideChain(1.0f - sideChainTerm);
+    setSidechain(sideChainTerm);
     updateTimes();
     setModel(model);
 }
@@ -77,10 +77,11 @@ void DynamicsLA2AChannel::reset()
     harmonicLevel = 0.0f;
 }
 
-void DynamicsLA2AChannel::setSideChain(float x)
+void DynamicsLA2AChannel::setSidechain(float term)
 {
-    sideChainTerm = 1.0f - x;
-    detectorFilter[0].setPeak(-18.0f * x - 1.0f, 60.0f * std::pow(6.0f, 1.0f - x), -0.15f * x + 0.5f);
+    sideChainTerm = term;
+    const float x = 1.0f - term;
+    detectorFilter[0].setPeak(-18.0f * x - 1.0f, 60.0f * std::pow(6.0f, term), -0.15f * x + 0.5f);
     detectorFilter[0].applyGainDb(4.0f * x);
     detectorFilter[1].copyCoefficientsFrom(detectorFilter[0]);
 }
@@ -138,7 +139,7 @@ void DynamicsLA2AChannel::processTube(BlockBuffer& io)
         harmonicLevel = 0.0f;
 }
 
-void DynamicsLA2AChannel::processCell(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
+void DynamicsLA2AChannel::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
     const float detectorGain = peakReduction.step();
     const float outputGain = gain.step();
@@ -271,7 +272,7 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         midSide = value > 0.5f;
         break;
     case sideChain:
-        stages.forAll([&](DynamicsLA2AChannel& channel) { channel.setSideChain(n); });
+        stages.forAll([&](DynamicsLA2AChannel& channel) { channel.setSidechain(1.0f - n); });
         break;
     case parallel:
         setAtOnce(parallelMix, n);
@@ -332,8 +333,8 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
         splitKeyedMidSide(midIn, sideIn, x[0], x[1], inputs + 2, sideChainCount, sideScale);
         meters.measureInputs(midIn.signal(), sideIn.signal());
         BlockBuffer w1, w2;
-        stages.mid.processCell(&w1, midIn.blocks, 1);
-        stages.side.processCell(&w2, sideIn.blocks, 1);
+        stages.mid.process(&w1, midIn.blocks, 1);
+        stages.side.process(&w2, sideIn.blocks, 1);
         blockScaleInPlace(w2.data, 0.25f);
         meters.measureOutputs(w1, w2);
         joinMidSide(outputs[0], outputs[1], w1, w2);
@@ -343,7 +344,7 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
     for (int j = 0; j < sideChainCount && j < 2; ++j)
         x[channels + j] = inputs[channels + j];
     meters.measureInputs(x, channels);
-    stages.stereo.processCell(outputs, x, sideChainCount);
+    stages.stereo.process(outputs, x, sideChainCount);
     meters.measureOutputs(outputs, channels);
 }
 
@@ -374,7 +375,7 @@ void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
 float DynamicsLA2A::readHarmonicDb(DynamicsLA2AChannel& channel) const
 {
     channel.harmonicLevel *= 0.98f;
-    return harmonicLevelDb(channel.harmonicLevel);
+    return gatedHarmonicLevelDb(channel.harmonicLevel);
 }
 
 float DynamicsLA2A::getMeter(int index)

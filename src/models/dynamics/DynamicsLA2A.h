@@ -47,14 +47,14 @@ struct DynamicsLA2AChannel
     void prepare(int channelCount, float rate);
     void reset();
 
-    // x is the normalised side-chain control.
-    void setSideChain(float x);
+    // term is 1 - the normalised side-chain control: 0 is the 480 Hz end.
+    void setSidechain(float term);
     void updateTimes();
     void setModel(int newModel);
 
     void processTube(BlockBuffer& io);
-    // inputs holds the channel's audio, then its side chains.
-    void processCell(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
+    // The opto cell; inputs holds the channel's audio, then its side chains.
+    void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
 };
 
 class DynamicsLA2A : public TableEffect

@@ -54,21 +54,26 @@ void TQdbx160::prepare(int inputs, int, float rate)
         return;
     sampleRate = rate;
     lfShelf.sampleRate = rate;
-    setRevision(mode);
+    updateAttack();
     updateLfShelf();
 }
 
 void TQdbx160::setRevision(int newMode)
 {
     mode = std::clamp(newMode, 0, 3);
+    updateAttack();
+    // The first two modes have no soft knee.
+    kneeOn = overeasyOn && mode >= logGain2;
+    updateSlope();
+}
+
+void TQdbx160::updateAttack()
+{
     const ModeTimes& t = modeTimes[mode];
     detectorAttack = fortyDbCoefficient(sampleRate, t.detectorAttack);
     detectorRelease = fortyDbCoefficient(sampleRate, t.detectorRelease);
     gainAttack = fortyDbCoefficient(sampleRate, t.gainAttack);
     gainRelease = fortyDbCoefficient(sampleRate, t.gainRelease);
-    // The first two modes have no soft knee.
-    kneeOn = overeasyOn && mode >= logGain2;
-    updateSlope();
 }
 
 void TQdbx160::setLfSensitivity(float db)

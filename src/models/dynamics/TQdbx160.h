@@ -60,6 +60,8 @@ protected:
     void applyParameter(int index, float value, float normalised) override;
 
 private:
+    // The detector's and the gain's time coefficients of the current mode at the current rate.
+    void updateAttack();
     void updateSlope();
     void updateKnee();
     void updateLfShelf();

@@ -308,10 +308,12 @@ void Urei1176::applyParameter(int index, float value, float n)
         meters.setFullScaleDb(value);
         break;
     case midSolo:
-        solo.setMidSolo(value > 0.5f, stages.mid.outputGain, stages.side.outputGain);
+        solo.midSolo = value > 0.5f;
+        updateSolo();
         break;
     case sideSolo:
-        solo.setSideSolo(value > 0.5f, stages.mid.outputGain, stages.side.outputGain);
+        solo.sideSolo = value > 0.5f;
+        updateSolo();
         break;
     case masterInLevel:
         masterIn.setTargetDb(value);
@@ -338,6 +340,11 @@ void Urei1176::applyParameter(int index, float value, float n)
     default:
         break;
     }
+}
+
+void Urei1176::updateSolo()
+{
+    solo.applyTo(stages.mid.outputGain, stages.side.outputGain);
 }
 
 void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)

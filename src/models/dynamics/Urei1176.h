@@ -127,6 +127,8 @@ protected:
 
 private:
     void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
+    // The solo switches gate the mid and side stages' processed signals.
+    void updateSolo();
     [[nodiscard]] bool midSideActive() const { return midSide && channels == 2; }
 
     int channels = 2;
