@@ -137,7 +137,8 @@ bool StuffRepository::loadArchive(const juce::File& file, const juce::String& ex
 
 void StuffRepository::addEntries(juce::ZipFile& zip)
 {
-    const double scale = effectiveDisplayScale();
+    // Matched in single precision, so that a scale within rounding of 2 still prefers the "@2x" variants.
+    const float scale = static_cast<float>(effectiveDisplayScale());
 
     std::vector<int> preferred, second, plain;
     for (int index = 0; index < zip.getNumEntries(); ++index)
@@ -149,9 +150,9 @@ void StuffRepository::addEntries(juce::ZipFile& zip)
         const auto stem = withoutExtension(name);
         // Later entries go to the front, so the last variant in the archive wins among equals.
         if (stem.endsWith("@2x"))
-            (scale == 2.0 ? preferred : second).insert((scale == 2.0 ? preferred : second).begin(), index);
+            (scale == 2.0f ? preferred : second).insert((scale == 2.0f ? preferred : second).begin(), index);
         else if (stem.endsWith("@1x"))
-            (scale == 1.0 ? preferred : second).insert((scale == 1.0 ? preferred : second).begin(), index);
+            (scale == 1.0f ? preferred : second).insert((scale == 1.0f ? preferred : second).begin(), index);
         else
             plain.push_back(index);
     }

@@ -52,6 +52,14 @@ void ProSlider::setDefaultValue(double value)
     hasDefaultValue = true;
 }
 
+void ProSlider::mouseDown(const juce::MouseEvent& e)
+{
+    mouseDownPosition = lastDragPosition = e.position;
+    dragOffset = {};
+    proportionOnMouseDown = valueToProportionOfLength(getValue());
+    juce::Slider::mouseDown(e);
+}
+
 void ProSlider::mouseDrag(const juce::MouseEvent& e)
 {
     if (!isEnabled())
@@ -60,8 +68,54 @@ void ProSlider::mouseDrag(const juce::MouseEvent& e)
     snappingSuspended = (held & noSnapModifiers) != 0;
     const int sensitivity = (held & fineModifiers) != 0 ? baseDragSensitivity * 10 : baseDragSensitivity;
     if (sensitivity != getMouseDragSensitivity())
+    {
+        keepValueAcrossSensitivityChange(getMouseDragSensitivity(), sensitivity);
         setMouseDragSensitivity(sensitivity);
-    juce::Slider::mouseDrag(e);
+    }
+    lastDragPosition = e.position;
+    juce::Slider::mouseDrag(e.withNewPosition(e.position + dragOffset));
+}
+
+std::optional<float> ProSlider::dragDistance(juce::Point<float> movement) const
+{
+    if (getVelocityBasedMode())
+        return std::nullopt;
+    switch (getSliderStyle())
+    {
+    case RotaryHorizontalDrag:
+        return movement.x;
+    case RotaryVerticalDrag:
+        return -movement.y;
+    case RotaryHorizontalVerticalDrag:
+        return movement.x - movement.y;
+    case LinearHorizontal:
+    case LinearBar:
+        return getSliderSnapsToMousePosition() ? std::nullopt : std::optional(movement.x);
+    case LinearVertical:
+    case LinearBarVertical:
+        return getSliderSnapsToMousePosition() ? std::nullopt : std::optional(-movement.y);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Pressing or releasing the fine modifier mid-drag would otherwise make JUCE measure the whole drag again at the new
+// sensitivity, and the value would leap towards or away from where the drag began.
+void ProSlider::keepValueAcrossSensitivityChange(int oldSensitivity, int newSensitivity)
+{
+    const auto travelled = dragDistance(lastDragPosition + dragOffset - mouseDownPosition);
+    const auto moved = dragDistance(lastDragPosition - mouseDownPosition);
+    if (!travelled.has_value() || !moved.has_value() || oldSensitivity <= 0)
+        return;
+
+    double reached = proportionOnMouseDown + static_cast<double>(*travelled) / oldSensitivity;
+    reached = isRotary() && !getRotaryParameters().stopAtEnd ? reached - std::floor(reached)
+                                                             : juce::jlimit(0.0, 1.0, reached);
+    // From here on the drag adds to the value reached, at the new sensitivity.
+    const auto shift = static_cast<float>((reached - proportionOnMouseDown) * newSensitivity - *moved);
+    const auto unit = dragDistance({1.0f, 0.0f}).value_or(0.0f) != 0.0f ? juce::Point<float>(1.0f, 0.0f)
+                                                                        : juce::Point<float>(0.0f, -1.0f);
+    dragOffset = unit * shift;
 }
 
 void ProSlider::mouseUp(const juce::MouseEvent& e)

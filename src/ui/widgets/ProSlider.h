@@ -53,6 +53,7 @@ public:
     bool getHasDefaultValue() const { return hasDefaultValue; }
     int getBaseDragSensitivity() const { return baseDragSensitivity; }
 
+    void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
@@ -65,6 +66,10 @@ public:
 
 private:
     const SnapPoint* findSnapPoint(double value) const;
+    // How far along the drag a mouse movement goes, in pixels, for the styles whose drag runs by the sensitivity;
+    // none for the others.
+    std::optional<float> dragDistance(juce::Point<float> movement) const;
+    void keepValueAcrossSensitivityChange(int oldSensitivity, int newSensitivity);
 
     juce::Array<SnapPoint> snapPoints;
     bool snappingSuspended = false;
@@ -77,6 +82,10 @@ private:
     bool unboundedMouseDrag = false;
     bool restoreMousePositionAfterDrag = false;
     juce::Point<float> dragStartPosition;
+    // JUCE measures a drag from the press at the sensitivity of the moment; the positions it is given are shifted,
+    // so that a change of sensitivity during the drag carries on from the value reached.
+    juce::Point<float> mouseDownPosition, lastDragPosition, dragOffset;
+    double proportionOnMouseDown = 0.0;
     bool inverted = false;
     // Set while a wheel step runs, to the value it started from.
     std::optional<double> wheelStepStart;

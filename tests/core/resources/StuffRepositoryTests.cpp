@@ -82,6 +82,8 @@ TEST(StuffRepository, StoresTheVariantForTheDisplayScale)
         // Neither variant matches 1.5: the later one in the archive wins and is resampled to scale 2.
         {1.5, false, green, 4, 2},
         {1.5, true, red, 4, 2},
+        // A scale that only differs from 2 beyond single precision still counts as 2.
+        {2.0000001, true, green, 4, 2},
     };
     for (const auto& c : cases)
     {

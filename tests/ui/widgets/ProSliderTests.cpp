@@ -97,6 +97,45 @@ TEST(ProSlider, TheFineModifierMakesDraggingTenTimesFiner)
     EXPECT_EQ(qx::ProSlider("fixed", options).getBaseDragSensitivity(), 40);
 }
 
+TEST(ProSlider, TheFineModifierChangedMidDragCarriesOnFromTheValueReached)
+{
+    using fixtures::mouseEvent;
+    const int left = ModifierKeys::leftButtonModifier;
+    const int fine = ModifierKeys::altModifier;
+
+    // Each style moves the pointer along its own drag direction: up for vertical drags, right for horizontal ones.
+    for (const auto& [style, direction] : {std::pair{juce::Slider::RotaryVerticalDrag, juce::Point<float>(0, -1)},
+                                           {juce::Slider::RotaryHorizontalDrag, juce::Point<float>(1, 0)},
+                                           {juce::Slider::LinearVertical, juce::Point<float>(0, -1)}})
+    {
+        auto options = unitRange();
+        options.style = style;
+        qx::ProSlider slider("knob", options);
+        slider.setSize(100, 100);
+        const auto full = static_cast<float>(slider.getBaseDragSensitivity());
+        const juce::Point<float> start{50.0f, 50.0f};
+        const auto at = [&](float pixels) { return start + direction * pixels; };
+
+        slider.mouseDown(mouseEvent(slider, start, left, start, false));
+        slider.mouseDrag(mouseEvent(slider, at(0.4f * full), left, start, true));
+        EXPECT_NEAR(slider.getValue(), 0.4, 1e-6) << style;
+
+        // A further fifth of the base drag with the fine modifier adds a tenth of that.
+        slider.mouseDrag(mouseEvent(slider, at(0.6f * full), left | fine, start, true));
+        EXPECT_NEAR(slider.getValue(), 0.4 + 0.02, 1e-6) << style << ": pressing the modifier";
+
+        // Released again, the next fifth counts in full.
+        slider.mouseDrag(mouseEvent(slider, at(0.8f * full), left, start, true));
+        EXPECT_NEAR(slider.getValue(), 0.42 + 0.2, 1e-6) << style << ": releasing it";
+
+        // Past the end and back: the value turns at the end rather than where the pointer went.
+        slider.mouseDrag(mouseEvent(slider, at(2.0f * full), left, start, true));
+        slider.mouseDrag(mouseEvent(slider, at(1.9f * full), left | fine, start, true));
+        EXPECT_NEAR(slider.getValue(), 1.0 - 0.01, 1e-6) << style << ": from the end";
+        slider.mouseUp(mouseEvent(slider, at(1.9f * full), left | fine, start, true));
+    }
+}
+
 TEST(ProSlider, OnlyAModifierClickResetsToTheDefault)
 {
     qx::ProSlider slider("knob", unitRange());
