@@ -257,6 +257,27 @@ TEST(Neve1084, FullMid1BoostAtItsLowestFrequencyLifts356Hz)
     EXPECT_NEAR(impulseResponseDb(model, 44100.0, {356.0})[0] - referenceDb, 12.44, 0.2);
 }
 
+TEST(Neve1084, MidQReadsOnlyItsTwoPositions)
+{
+    // A plain value between the row's two positions is read truncated, as the wide position.
+    const std::vector<double> hz = {700.0, 2135.0, 6000.0}; // the band's centre at Freq 0.5 in the middle
+    for (const std::string mid : {"Mid1", "Mid2"})
+    {
+        const auto response = [&](float q)
+        {
+            Neve1084 model;
+            setRow(model, mid + " Gain", 1.0f);
+            setRow(model, mid + " Q", q);
+            return impulseResponseDb(model, 44100.0, hz);
+        };
+        const std::vector<double> wide = response(0.0f);
+        for (float between : {0.3f, 0.7f, 0.99f})
+            EXPECT_EQ(response(between), wide) << mid << " Q " << between;
+        // At full boost the circuit peaks at 12.4 dB wide and 16.7 dB narrow.
+        EXPECT_GT(response(1.0f)[1], wide[1] + 3.0) << mid;
+    }
+}
+
 TEST(Neve1084, GainLawHasTwoRangesAroundAnOffPosition)
 {
     struct Case
