@@ -112,6 +112,29 @@ TEST(MixBusDSP, PowerOffPassesAudioWhileTheMetersFall)
     EXPECT_LT(model.getMeter(0), before);
 }
 
+TEST(MixBusDSP, PowerAndChannelBusSwitchOnlyPastTheirMidpoint)
+{
+    const std::vector<float> in = qor::test::noise(32 * 8, 0.5);
+    struct Case
+    {
+        float value;
+        bool powered;
+        bool bus;
+    };
+    for (const Case c : {Case{0.0f, false, false}, {0.5f, false, false}, {0.51f, true, true}, {1.0f, true, true}})
+    {
+        auto owned = prepared();
+        MixBusDSP& model = *owned;
+        setRow(model, "Tolerance On/Off", 0);
+        setRow(model, "Channel/Bus", c.value);
+        // Model 0 couples the channels at -72 dB, or -54 dB as a bus.
+        EXPECT_FLOAT_EQ(model.crosstalkLevel(), c.bus ? 0.0019952619f : 0.0002511887f) << c.value;
+        setRow(model, "Power", c.value);
+        const auto out = runModel(model, {in, in});
+        EXPECT_EQ(out[0] == in, !c.powered) << c.value;
+    }
+}
+
 TEST(MixBusDSP, ComingBackActiveStartsFromSilence)
 {
     auto owned = prepared();
