@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -34,6 +35,19 @@ TEST(DisplayAxis, RunsLogarithmicallyFrom22HzTo20kHz)
         ASSERT_TRUE(displayAxis::convert(displayAxis::frequencyToPoint, &bad, count, result));
         EXPECT_EQ(result, 0) << bad;
     }
+
+    // Past the axis's end the formula still holds while its reading fits an int, and stops at the int's range.
+    const float twiceTheAxis = 2.0f * count;
+    ASSERT_TRUE(displayAxis::convert(displayAxis::pointToFrequency, &twiceTheAxis, count, result));
+    EXPECT_NEAR(result, 22.0 * std::pow(20000.0 / 22.0, 2.0), 50.0);
+    const float farPoint = 1e6f, nanPoint = std::nanf("");
+    ASSERT_TRUE(displayAxis::convert(displayAxis::pointToFrequency, &farPoint, count, result));
+    EXPECT_EQ(result, std::numeric_limits<int>::max() - 127); // the largest float below 2^31
+    ASSERT_TRUE(displayAxis::convert(displayAxis::pointToFrequency, &nanPoint, count, result));
+    EXPECT_EQ(result, 0);
+    const float infiniteHz = std::numeric_limits<float>::infinity();
+    ASSERT_TRUE(displayAxis::convert(displayAxis::frequencyToPoint, &infiniteHz, count, result));
+    EXPECT_EQ(result, std::numeric_limits<int>::max() - 127);
 }
 
 TEST(ControlLaws, StepsPotsAndPiecewiseLines)
