@@ -1,4 +1,5 @@
 #include "models/console/MixBusDSP.h"
+#include "FrequencyResponse.h"
 #include "ModelHarness.h"
 #include "support/Signals.h"
 
@@ -24,6 +25,50 @@ std::unique_ptr<MixBusDSP> prepared(int channels = 2)
     model->prepare(channels, -1, static_cast<float>(rate));
     model->reset();
     return model;
+}
+
+// A quiet signal through a console model: the sag path, the model's tone section and the two 13 Hz high-passes; the
+// record and playback emphasis cancel around the nearly linear clippers. The sections are plain bilinear designs, so
+// they are read at the analogue frequency that the transform maps onto each digital one.
+std::complex<double> quietConsole(int model, std::complex<double> s)
+{
+    const auto w = [](double hz) { return 2 * std::numbers::pi * hz; };
+    const double sagFactor[] = {4, 1, 8};
+    const std::complex<double> sagLowPass = w(3) * w(3) / (s * s + w(3) * s + w(3) * w(3));
+    std::complex<double> h = (1.0 - sagFactor[model] * sagLowPass) * std::pow(s / (s + w(13)), 2);
+    if (model == 0)
+    {
+        // A low shelf of 1.03514218 at 150 Hz and a high shelf of 0.933254302 from 3000 Hz.
+        const double low = 1.03514218, high = 0.933254302;
+        h *= (s + w(150) * low) / (s + w(150)) * (high * s + high * w(3000)) / (s + high * w(3000));
+    }
+    else if (model == 1)
+    {
+        const double a = std::pow(10.0, 0.7 / 20), wq = w(4000) / 0.4;
+        h *= (s * s + a * wq * s + w(4000) * w(4000)) / (s * s + wq * s + w(4000) * w(4000));
+    }
+    return h;
+}
+
+TEST(MixBusDSP, QuietSignalsCarryEachModelsToneSignature)
+{
+    const std::vector<double> hz = {30.0, 100.0, 150.0, 400.0, 1000.0, 3000.0, 4000.0, 8000.0, 12000.0};
+    for (int consoleModel : {0, 1, 2})
+    {
+        auto owned = prepared();
+        MixBusDSP& model = *owned;
+        setRow(model, "Tolerance On/Off", 0);
+        setRow(model, "Console model", static_cast<float>(consoleModel));
+        const std::vector<double> measured = qor::test::impulseResponseDb(model, rate, hz);
+        for (size_t i = 0; i < hz.size(); ++i)
+        {
+            const double warped = 2 * rate * std::tan(std::numbers::pi * hz[i] / rate);
+            const double expected = 20 * std::log10(std::abs(quietConsole(consoleModel, {0.0, warped})));
+            // The emphasis pair's first-order designs keep their gains at DC and at the Nyquist frequency and leave
+            // under 0.04 dB between them.
+            EXPECT_NEAR(measured[i], expected, 0.05) << "model " << consoleModel << " at " << hz[i] << " Hz";
+        }
+    }
 }
 
 TEST(MixBusDSP, BusCrosstalkOfModelTwoFollowsItsHighPassAndTwoMillisecondEcho)
