@@ -124,6 +124,36 @@ TEST(MixBusDSP, ToleranceWindowsSetEachChannelAndInstanceApart)
     EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.9833f * 0.0158489328f);
 }
 
+TEST(MixBusDSP, SecondChannelsToleranceShelfFollowsTheMixLevel)
+{
+    // Instance 0 leaves channel 1 at the nominal values; channel 2 reads t4 = 1.01, t5 = 0.99, t6 = 1.04. Its
+    // tolerance section is then a high shelf of 2.5 · 80 · B · (t5 - 1) dB at 19500 · t6 Hz, prewarped, and in model 0
+    // nothing else sets the channels apart.
+    const std::vector<double> hz = {8000.0, 14000.0, 18000.0, 20000.0, 21000.0};
+    const int length = static_cast<int>(rate / 2) / blockSize * blockSize;
+    std::vector<float> impulse(static_cast<size_t>(length), 0.0f);
+    impulse[0] = 1e-3f;
+    for (float mixDb : {0.0f, 6.0f})
+    {
+        auto owned = prepared();
+        MixBusDSP& model = *owned;
+        setRow(model, "Mix Level", mixDb);
+        const auto out = runModel(model, {impulse, impulse});
+        const double shelfDb = 2.5 * 80 * std::pow(10.0, mixDb / 20.0) * (0.99 - 1.0);
+        const double corner = 2 * rate * std::tan(std::numbers::pi * 19500.0 * 1.04 / rate);
+        const double a = std::pow(10.0, shelfDb / 40);
+        for (double f : hz)
+        {
+            const std::complex<double> s(0.0, 2 * rate * std::tan(std::numbers::pi * f / rate));
+            const std::complex<double> shelf =
+                a * a * (s * s + corner * s + corner * corner) / (s * s + a * corner * s + a * a * corner * corner);
+            const double measured =
+                qor::test::gainToDb(qor::test::amplitudeAt(out[1], f, rate) / qor::test::amplitudeAt(out[0], f, rate));
+            EXPECT_NEAR(measured, qor::test::gainToDb(std::abs(shelf)), 0.05) << mixDb << " dB mix, " << f << " Hz";
+        }
+    }
+}
+
 TEST(MixBusDSP, SaturationRisesWithLevelAndWithTheMixLevel)
 {
     const auto thirdHarmonic = [](float mixDb, double amplitude)
