@@ -307,6 +307,25 @@ TEST(Neve1084, GainLawHasTwoRangesAroundAnOffPosition)
     EXPECT_GT(second[1], second[0] + 3.0);
 }
 
+TEST(Neve1084, EachAmplifierAddsATenthOfTheLevelAsSecondHarmonic)
+{
+    // Below both clippers' knees, with the bands flat and the filters out, an amplifier adds 0.2·h² of its
+    // pre-filtered signal: a second harmonic of 0.1·A beside A. The upper range's input amplifier adds as much again.
+    const double a = 0.1;
+    for (const auto& [position, expectedDbc] :
+         {std::pair{0.2f, 20 * std::log10(0.1 * a)}, {0.8f, 20 * std::log10(0.2 * a)}})
+    {
+        Neve1084 model;
+        setRow(model, "Low Power", 0.0f);
+        setRow(model, "HPF Mute", 1.0f);
+        setRow(model, "LPF Mute", 1.0f);
+        setRow(model, "Gain", position);
+        const std::vector<float> tone = qor::test::sine(200.0, 44100.0, 16384, a);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
+        EXPECT_NEAR(qor::test::harmonicDbc(out, 200.0, 2, 44100.0), expectedDbc, 0.15) << position;
+    }
+}
+
 TEST(Neve1084, PhaseGlidesThroughZeroToTheInvertedGain)
 {
     Neve1084 model;

@@ -245,6 +245,26 @@ TEST(TAPI550A, HarmonicsAndTheirIndicatorRiseWithLevel)
     EXPECT_GT(meter[1], 0.0f);
 }
 
+TEST(TAPI550A, HarmonicsOfAQuietToneFollowTheirPolynomial)
+{
+    // Below the clipper's knee, and at 200 Hz where the pre-filter is flat, the added k = 0.125 h² + 0.0375 h³ +
+    // 0.0046875 h⁴ of h = A·sin gives a second harmonic of 0.0625 A² - 0.00234375 A⁴ and a third of 0.009375 A³,
+    // beside a fundamental of A + 0.028125 A³.
+    for (double a : {0.1, 0.3})
+    {
+        TAPI550A model;
+        const std::vector<float> tone = qor::test::sine(200.0, 44100.0, 16384, a);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
+        const double fundamental = a + 0.028125 * a * a * a;
+        EXPECT_NEAR(qor::test::harmonicDbc(out, 200.0, 2, 44100.0),
+                    qor::test::gainToDb((0.0625 * a * a - 0.00234375 * a * a * a * a) / fundamental), 0.1)
+            << a;
+        EXPECT_NEAR(qor::test::harmonicDbc(out, 200.0, 3, 44100.0),
+                    qor::test::gainToDb(0.009375 * a * a * a / fundamental), 0.15)
+            << a;
+    }
+}
+
 TEST(TAPI550A, OversamplingLowersTheAliasOfTheSecondHarmonic)
 {
     // At 44.1 kHz the second harmonic of 14 kHz folds to 16.1 kHz.
