@@ -4,10 +4,20 @@
 #include "models/common/MeterBank.h"
 #include "models/common/MidSide.h"
 #include "models/common/SoloGates.h"
+#include "models/console/MixBusDSP.h"
+#include "models/console/TapeMachineSim.h"
+#include "models/dynamics/TQdbx160.h"
+#include "models/echo/AltecCompr.h"
+#include "models/saturation/DBX180A.h"
+#include "models/saturation/Dolby361.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string_view>
 
 namespace
 {
@@ -34,6 +44,19 @@ TEST(DisplayAxis, RunsLogarithmicallyFrom22HzTo20kHz)
         ASSERT_TRUE(displayAxis::convert(displayAxis::frequencyToPoint, &bad, count, result));
         EXPECT_EQ(result, 0) << bad;
     }
+
+    // Past the axis's end the formula still holds while its reading fits an int, and stops at the int's range.
+    const float twiceTheAxis = 2.0f * count;
+    ASSERT_TRUE(displayAxis::convert(displayAxis::pointToFrequency, &twiceTheAxis, count, result));
+    EXPECT_NEAR(result, 22.0 * std::pow(20000.0 / 22.0, 2.0), 50.0);
+    const float farPoint = 1e6f, nanPoint = std::nanf("");
+    ASSERT_TRUE(displayAxis::convert(displayAxis::pointToFrequency, &farPoint, count, result));
+    EXPECT_EQ(result, std::numeric_limits<int>::max() - 127); // the largest float below 2^31
+    ASSERT_TRUE(displayAxis::convert(displayAxis::pointToFrequency, &nanPoint, count, result));
+    EXPECT_EQ(result, 0);
+    const float infiniteHz = std::numeric_limits<float>::infinity();
+    ASSERT_TRUE(displayAxis::convert(displayAxis::frequencyToPoint, &infiniteHz, count, result));
+    EXPECT_EQ(result, std::numeric_limits<int>::max() - 127);
 }
 
 TEST(ControlLaws, StepsPotsAndPiecewiseLines)
@@ -116,6 +139,43 @@ TEST(MidSideRouting, KeysComeFromTheSideChainsAsTheirCountSays)
     EXPECT_EQ(side.key().data[7], 1.0f);
     routeMidSideKeys(mid, side, keys, 1, 2.0f);
     EXPECT_EQ(side.key().data[7], 1.0f);
+}
+
+// The models that live only inside others describe themselves as the registry lists them; the latency stays 0 even
+// where an "Oversampling" row is switched on.
+TEST(ModelsInsideOthers, DescribeThemselvesAsTheRegistryLists)
+{
+    struct Expected
+    {
+        const char* name;
+        std::function<std::unique_ptr<TEffect>()> make;
+        int rows;
+        int kind;
+    };
+    const Expected models[] = {
+        {"MixBusDSP", [] { return std::make_unique<MixBusDSP>(); }, 10, 1},
+        {"TapeMachineSim", [] { return std::make_unique<TapeMachineSim>(); }, 11, 1},
+        {"Dolby361", [] { return std::make_unique<Dolby361>(); }, 5, 6},
+        {"DBX180A", [] { return std::make_unique<DBX180A>(); }, 4, 6},
+        {"AltecCompr", [] { return std::make_unique<AltecCompr>(); }, 4, 6},
+        {"TQdbx160", [] { return std::make_unique<TQdbx160>(); }, 4, 6},
+    };
+    for (const Expected& e : models)
+    {
+        const std::unique_ptr<TEffect> model = e.make();
+        EffectInfo info;
+        info.bufferHint = 16384;
+        model->describe(info);
+        EXPECT_EQ(info.parameterCount, e.rows) << e.name;
+        EXPECT_EQ(info.kind, e.kind) << e.name;
+        EXPECT_FALSE(info.flag) << e.name;
+        EXPECT_EQ(info.bufferHint, 16384) << e.name;
+        for (int i = 0; i < info.parameterCount; ++i)
+            if (std::string_view(info.parameters[i].name) == "Oversampling")
+                model->setParameter(i, false, 1.0f);
+        model->describe(info);
+        EXPECT_EQ(info.latency, 0) << e.name;
+    }
 }
 
 TEST(BasicDelay, HoldsAPowerOfTwo)

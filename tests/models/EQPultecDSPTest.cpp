@@ -345,6 +345,27 @@ TEST(EQPultecDSP, DisplayCacheFollowsCountAndRateAndStaysInsideItsStore)
     EXPECT_EQ(model.getDisplayData(3, &frequency, 100), static_cast<int>(100 * std::log(1000.0 / 22.0) / 6.812445));
 }
 
+TEST(EQPultecDSP, WithEverySectionOutAQuietSignalCarriesOnlyTheFixedLowEnd)
+{
+    // The +0.8 dB bump at 42 Hz (Q 0.56) and the 9 Hz high-pass, both plain bilinear designs, so read at the
+    // analogue frequency that the transform maps onto each digital one; the output stage's two 34 Hz shelves cancel
+    // and the 32 kHz low-pass takes under 0.01 dB below 300 Hz.
+    constexpr double rate = 44100.0;
+    EQPultecDSP model;
+    for (const char* row : {"HPF/LPF On", "Mid On", "EQP On"})
+        setRow(model, row, 0.0f);
+    const std::vector<double> hz = {15.0, 25.0, 42.0, 70.0, 120.0, 300.0};
+    const std::vector<double> measured = impulseResponseDb(model, rate, hz);
+    for (size_t i = 0; i < hz.size(); ++i)
+    {
+        const Complex s(0.0, 2 * rate * std::tan(pi * hz[i] / rate));
+        const double w = 2 * pi * 42.0, a = std::pow(10.0, 0.8 / 20), wq = w / 0.56;
+        const Complex bump = (s * s + a * wq * s + w * w) / (s * s + wq * s + w * w);
+        const Complex highPass = s / (s + 2 * pi * 9.0);
+        EXPECT_NEAR(measured[i], 20 * std::log10(std::abs(bump * highPass)), 0.05) << hz[i] << " Hz";
+    }
+}
+
 TEST(EQPultecDSP, MidBoostsBelowTheirFirstStepAreExactlyTheIdentity)
 {
     const std::vector<double> db =

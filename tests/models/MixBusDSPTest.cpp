@@ -1,4 +1,5 @@
 #include "models/console/MixBusDSP.h"
+#include "FrequencyResponse.h"
 #include "ModelHarness.h"
 #include "support/Signals.h"
 
@@ -24,6 +25,50 @@ std::unique_ptr<MixBusDSP> prepared(int channels = 2)
     model->prepare(channels, -1, static_cast<float>(rate));
     model->reset();
     return model;
+}
+
+// A quiet signal through a console model: the sag path, the model's tone section and the two 13 Hz high-passes; the
+// record and playback emphasis cancel around the nearly linear clippers. The sections are plain bilinear designs, so
+// they are read at the analogue frequency that the transform maps onto each digital one.
+std::complex<double> quietConsole(int model, std::complex<double> s)
+{
+    const auto w = [](double hz) { return 2 * std::numbers::pi * hz; };
+    const double sagFactor[] = {4, 1, 8};
+    const std::complex<double> sagLowPass = w(3) * w(3) / (s * s + w(3) * s + w(3) * w(3));
+    std::complex<double> h = (1.0 - sagFactor[model] * sagLowPass) * std::pow(s / (s + w(13)), 2);
+    if (model == 0)
+    {
+        // A low shelf of 1.03514218 at 150 Hz and a high shelf of 0.933254302 from 3000 Hz.
+        const double low = 1.03514218, high = 0.933254302;
+        h *= (s + w(150) * low) / (s + w(150)) * (high * s + high * w(3000)) / (s + high * w(3000));
+    }
+    else if (model == 1)
+    {
+        const double a = std::pow(10.0, 0.7 / 20), wq = w(4000) / 0.4;
+        h *= (s * s + a * wq * s + w(4000) * w(4000)) / (s * s + wq * s + w(4000) * w(4000));
+    }
+    return h;
+}
+
+TEST(MixBusDSP, QuietSignalsCarryEachModelsToneSignature)
+{
+    const std::vector<double> hz = {30.0, 100.0, 150.0, 400.0, 1000.0, 3000.0, 4000.0, 8000.0, 12000.0};
+    for (int consoleModel : {0, 1, 2})
+    {
+        auto owned = prepared();
+        MixBusDSP& model = *owned;
+        setRow(model, "Tolerance On/Off", 0);
+        setRow(model, "Console model", static_cast<float>(consoleModel));
+        const std::vector<double> measured = qor::test::impulseResponseDb(model, rate, hz);
+        for (size_t i = 0; i < hz.size(); ++i)
+        {
+            const double warped = 2 * rate * std::tan(std::numbers::pi * hz[i] / rate);
+            const double expected = 20 * std::log10(std::abs(quietConsole(consoleModel, {0.0, warped})));
+            // The emphasis pair's first-order designs keep their gains at DC and at the Nyquist frequency and leave
+            // under 0.04 dB between them.
+            EXPECT_NEAR(measured[i], expected, 0.05) << "model " << consoleModel << " at " << hz[i] << " Hz";
+        }
+    }
 }
 
 TEST(MixBusDSP, BusCrosstalkOfModelTwoFollowsItsHighPassAndTwoMillisecondEcho)
@@ -79,6 +124,36 @@ TEST(MixBusDSP, ToleranceWindowsSetEachChannelAndInstanceApart)
     EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.9833f * 0.0158489328f);
 }
 
+TEST(MixBusDSP, SecondChannelsToleranceShelfFollowsTheMixLevel)
+{
+    // Instance 0 leaves channel 1 at the nominal values; channel 2 reads t4 = 1.01, t5 = 0.99, t6 = 1.04. Its
+    // tolerance section is then a high shelf of 2.5 · 80 · B · (t5 - 1) dB at 19500 · t6 Hz, prewarped, and in model 0
+    // nothing else sets the channels apart.
+    const std::vector<double> hz = {8000.0, 14000.0, 18000.0, 20000.0, 21000.0};
+    const int length = static_cast<int>(rate / 2) / blockSize * blockSize;
+    std::vector<float> impulse(static_cast<size_t>(length), 0.0f);
+    impulse[0] = 1e-3f;
+    for (float mixDb : {0.0f, 6.0f})
+    {
+        auto owned = prepared();
+        MixBusDSP& model = *owned;
+        setRow(model, "Mix Level", mixDb);
+        const auto out = runModel(model, {impulse, impulse});
+        const double shelfDb = 2.5 * 80 * std::pow(10.0, mixDb / 20.0) * (0.99 - 1.0);
+        const double corner = 2 * rate * std::tan(std::numbers::pi * 19500.0 * 1.04 / rate);
+        const double a = std::pow(10.0, shelfDb / 40);
+        for (double f : hz)
+        {
+            const std::complex<double> s(0.0, 2 * rate * std::tan(std::numbers::pi * f / rate));
+            const std::complex<double> shelf =
+                a * a * (s * s + corner * s + corner * corner) / (s * s + a * corner * s + a * a * corner * corner);
+            const double measured =
+                qor::test::gainToDb(qor::test::amplitudeAt(out[1], f, rate) / qor::test::amplitudeAt(out[0], f, rate));
+            EXPECT_NEAR(measured, qor::test::gainToDb(std::abs(shelf)), 0.05) << mixDb << " dB mix, " << f << " Hz";
+        }
+    }
+}
+
 TEST(MixBusDSP, SaturationRisesWithLevelAndWithTheMixLevel)
 {
     const auto thirdHarmonic = [](float mixDb, double amplitude)
@@ -110,6 +185,29 @@ TEST(MixBusDSP, PowerOffPassesAudioWhileTheMetersFall)
     EXPECT_EQ(out[0], in);
     EXPECT_EQ(out[1], in);
     EXPECT_LT(model.getMeter(0), before);
+}
+
+TEST(MixBusDSP, PowerAndChannelBusSwitchOnlyPastTheirMidpoint)
+{
+    const std::vector<float> in = qor::test::noise(32 * 8, 0.5);
+    struct Case
+    {
+        float value;
+        bool powered;
+        bool bus;
+    };
+    for (const Case c : {Case{0.0f, false, false}, {0.5f, false, false}, {0.51f, true, true}, {1.0f, true, true}})
+    {
+        auto owned = prepared();
+        MixBusDSP& model = *owned;
+        setRow(model, "Tolerance On/Off", 0);
+        setRow(model, "Channel/Bus", c.value);
+        // Model 0 couples the channels at -72 dB, or -54 dB as a bus.
+        EXPECT_FLOAT_EQ(model.crosstalkLevel(), c.bus ? 0.0019952619f : 0.0002511887f) << c.value;
+        setRow(model, "Power", c.value);
+        const auto out = runModel(model, {in, in});
+        EXPECT_EQ(out[0] == in, !c.powered) << c.value;
+    }
 }
 
 TEST(MixBusDSP, ComingBackActiveStartsFromSilence)

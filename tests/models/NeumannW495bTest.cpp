@@ -259,6 +259,20 @@ TEST(NeumannW495b, SecondHarmonicRisesWithLevel)
     EXPECT_GT(dbc[1], -40.0);
 }
 
+TEST(NeumannW495b, SecondHarmonicIsTheSquaredCopysFifth)
+{
+    // At 200 Hz the pre-filter, the bands and the low-pass are flat to 0.02 dB: y = 0.892·A·sin, and 0.2·y² adds a
+    // second harmonic of 0.2·(0.892·A)²/2 through the 30 Hz high-pass; the output trim scales both alike.
+    for (double amplitude : {0.05, 0.2})
+    {
+        NeumannW495b model;
+        const std::vector<float> tone = qor::test::sine(200.0, 44100.0, 16384, amplitude);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
+        const double expected = qor::test::gainToDb(0.2 * 0.892 * amplitude / 2 * 400.0 / std::hypot(400.0, 30.0));
+        EXPECT_NEAR(qor::test::harmonicDbc(out, 200.0, 2, 44100.0), expected, 0.1) << amplitude;
+    }
+}
+
 TEST(NeumannW495b, OversamplingLowersTheAliasOfTheSecondHarmonic)
 {
     // At 44.1 kHz the second harmonic of 15 kHz folds to 14.1 kHz.

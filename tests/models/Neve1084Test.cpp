@@ -257,6 +257,27 @@ TEST(Neve1084, FullMid1BoostAtItsLowestFrequencyLifts356Hz)
     EXPECT_NEAR(impulseResponseDb(model, 44100.0, {356.0})[0] - referenceDb, 12.44, 0.2);
 }
 
+TEST(Neve1084, MidQReadsOnlyItsTwoPositions)
+{
+    // A plain value between the row's two positions is read truncated, as the wide position.
+    const std::vector<double> hz = {700.0, 2135.0, 6000.0}; // the band's centre at Freq 0.5 in the middle
+    for (const std::string mid : {"Mid1", "Mid2"})
+    {
+        const auto response = [&](float q)
+        {
+            Neve1084 model;
+            setRow(model, mid + " Gain", 1.0f);
+            setRow(model, mid + " Q", q);
+            return impulseResponseDb(model, 44100.0, hz);
+        };
+        const std::vector<double> wide = response(0.0f);
+        for (float between : {0.3f, 0.7f, 0.99f})
+            EXPECT_EQ(response(between), wide) << mid << " Q " << between;
+        // At full boost the circuit peaks at 12.4 dB wide and 16.7 dB narrow.
+        EXPECT_GT(response(1.0f)[1], wide[1] + 3.0) << mid;
+    }
+}
+
 TEST(Neve1084, GainLawHasTwoRangesAroundAnOffPosition)
 {
     struct Case
@@ -284,6 +305,25 @@ TEST(Neve1084, GainLawHasTwoRangesAroundAnOffPosition)
         EXPECT_NEAR(qor::test::levelDbAt(out, 500.0, 44100.0), qor::test::gainToDb(0.5), 0.5) << position;
     }
     EXPECT_GT(second[1], second[0] + 3.0);
+}
+
+TEST(Neve1084, EachAmplifierAddsATenthOfTheLevelAsSecondHarmonic)
+{
+    // Below both clippers' knees, with the bands flat and the filters out, an amplifier adds 0.2·h² of its
+    // pre-filtered signal: a second harmonic of 0.1·A beside A. The upper range's input amplifier adds as much again.
+    const double a = 0.1;
+    for (const auto& [position, expectedDbc] :
+         {std::pair{0.2f, 20 * std::log10(0.1 * a)}, {0.8f, 20 * std::log10(0.2 * a)}})
+    {
+        Neve1084 model;
+        setRow(model, "Low Power", 0.0f);
+        setRow(model, "HPF Mute", 1.0f);
+        setRow(model, "LPF Mute", 1.0f);
+        setRow(model, "Gain", position);
+        const std::vector<float> tone = qor::test::sine(200.0, 44100.0, 16384, a);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
+        EXPECT_NEAR(qor::test::harmonicDbc(out, 200.0, 2, 44100.0), expectedDbc, 0.15) << position;
+    }
 }
 
 TEST(Neve1084, PhaseGlidesThroughZeroToTheInvertedGain)

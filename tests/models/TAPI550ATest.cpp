@@ -173,6 +173,38 @@ TEST(TAPI550A, CueingMid1PlaysItAsANineDecibelBandPassEvenWhenSwitchedOff)
     EXPECT_LT(db[2], -10.0);
 }
 
+TEST(TAPI550A, FlatPathIsTheElevenHertzHighPassAndTheBandPassAddsItsTwoFilters)
+{
+    // With every gain at the centre a quiet signal meets only the 11 Hz high-pass; the band-pass adds a critically
+    // damped 30 Hz high-pass and a critically damped 20 kHz low-pass. The high-passes are plain bilinear designs,
+    // read at the analogue frequency that the transform maps onto each digital one; the low-pass keeps its
+    // prototype's gain at DC and at the Nyquist frequency, held here to 0.3 dB at 96 kHz. Measured on steady tones:
+    // the high-passes' poles sit close to DC at 96 kHz, where an impulse picks up the float path's rounding.
+    constexpr double rate = 96000.0;
+    const std::vector<double> hz = {12.0, 20.0, 30.0, 60.0, 200.0, 5000.0, 10000.0, 20000.0};
+    for (float bandPass : {0.0f, 1.0f})
+    {
+        TAPI550A model;
+        model.prepare(2, 2, static_cast<float>(rate));
+        setRow(model, "BPF Power", bandPass);
+        const std::vector<double> measured = qor::test::toneResponseDb(model, rate, hz);
+        for (size_t i = 0; i < hz.size(); ++i)
+        {
+            const Complex warped(0.0, 2 * rate * std::tan(pi * hz[i] / rate));
+            Complex h = warped / (warped + 2 * pi * 11.0);
+            double tolerance = 0.05;
+            if (bandPass > 0.5f)
+            {
+                const Complex s(0.0, 2 * pi * hz[i]);
+                h *= warped * warped / (warped * warped + 376.98 * warped + 35528.48) * 1.5790435e10 /
+                     (s * s + 251320.0 * s + 1.5790435e10);
+                tolerance = hz[i] < 1000.0 ? 0.05 : 0.3;
+            }
+            EXPECT_NEAR(measured[i], 20 * std::log10(std::abs(h)), tolerance) << bandPass << " at " << hz[i] << " Hz";
+        }
+    }
+}
+
 TEST(TAPI550A, LowGainGlidesAThousandthPerBlockWhileOtherControlsJump)
 {
     TAPI550A model;
@@ -211,6 +243,26 @@ TEST(TAPI550A, HarmonicsAndTheirIndicatorRiseWithLevel)
     EXPECT_GT(dbc[1], dbc[0] + 12.0);
     EXPECT_EQ(meter[0], 0.0f);
     EXPECT_GT(meter[1], 0.0f);
+}
+
+TEST(TAPI550A, HarmonicsOfAQuietToneFollowTheirPolynomial)
+{
+    // Below the clipper's knee, and at 200 Hz where the pre-filter is flat, the added k = 0.125 h² + 0.0375 h³ +
+    // 0.0046875 h⁴ of h = A·sin gives a second harmonic of 0.0625 A² - 0.00234375 A⁴ and a third of 0.009375 A³,
+    // beside a fundamental of A + 0.028125 A³.
+    for (double a : {0.1, 0.3})
+    {
+        TAPI550A model;
+        const std::vector<float> tone = qor::test::sine(200.0, 44100.0, 16384, a);
+        const std::vector<float> out = qor::test::settledLeft(model, tone);
+        const double fundamental = a + 0.028125 * a * a * a;
+        EXPECT_NEAR(qor::test::harmonicDbc(out, 200.0, 2, 44100.0),
+                    qor::test::gainToDb((0.0625 * a * a - 0.00234375 * a * a * a * a) / fundamental), 0.1)
+            << a;
+        EXPECT_NEAR(qor::test::harmonicDbc(out, 200.0, 3, 44100.0),
+                    qor::test::gainToDb(0.009375 * a * a * a / fundamental), 0.15)
+            << a;
+    }
 }
 
 TEST(TAPI550A, OversamplingLowersTheAliasOfTheSecondHarmonic)

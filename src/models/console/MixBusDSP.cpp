@@ -93,10 +93,10 @@ void MixBusDSP::applyParameter(int index, float value, float)
         reconfigure();
         break;
     case power:
-        powered = value >= 0.5f;
+        powered = value > 0.5f;
         break;
     case channelOrBus:
-        bus = value >= 0.5f;
+        bus = value > 0.5f;
         reconfigure();
         break;
     case meterCalibration:

@@ -204,7 +204,7 @@ void Neve1084::setMid(int index, float value)
     else if (row == mid1Gain)
         m.gain = value;
     else if (row == mid1Q)
-        m.q = value;
+        m.q = std::trunc(value); // an integer row: a plain value between its positions reads as the lower one
     else
         m.on = value >= 0.5f;
     designMid(which);
