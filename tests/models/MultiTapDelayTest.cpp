@@ -162,6 +162,32 @@ TEST(MultiTapDelay, RegenerationRepeatsTheRegenerationTap)
     }
 }
 
+TEST(MultiTapDelay, AsBuiltTheSweepStartsAtItsCentreAndRises)
+{
+    // A new delay has not been reset: its sweep oscillator starts at phase 0, where the sine is 0 and rising. With
+    // CV Mix 100 % the scale is u = 2.5 sin(2π · 0.04 Hz · s) + 3, through a 3 Hz smoother that lags it. At the
+    // click after one second tap 6 (3330 / 300000 s per unit) is therefore further than at the centre, u = 3,
+    // and not as far as the unsmoothed scale. Started half a cycle on, it would sweep the other way.
+    constexpr double rate = 44100.0;
+    constexpr double clickSeconds = 1.0;
+    constexpr double tapSecondsPerUnit = 3330.0 / 300000.0;
+    const double centre = 3.0 * tapSecondsPerUnit;
+    const double unsmoothed = (2.5 * std::sin(2.0 * M_PI * 0.04 * clickSeconds) + 3.0) * tapSecondsPerUnit;
+
+    TwAdaStd1 model;
+    setRow(model, "Delay CV Mix", 100.0f);
+    setRow(model, "DryL", 0.0f);
+    Signal in(static_cast<size_t>((clickSeconds + 0.2) * rate), 0.0f);
+    const auto clickAt = static_cast<size_t>(clickSeconds * rate);
+    in[clickAt] = 0.5f;
+    const Signal out = runModel(model, {in, in})[0];
+    const auto it = std::max_element(out.begin() + static_cast<long>(clickAt), out.end(),
+                                     [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    const double echo = static_cast<double>(it - out.begin() - static_cast<long>(clickAt)) / rate;
+    EXPECT_GT(echo, centre + 0.5 * (unsmoothed - centre));
+    EXPECT_LT(echo, unsmoothed + 0.0003);
+}
+
 TEST(MultiTapDelay, AfterAResetTheTapsStartAtTheirTimes)
 {
     // The wet path alone: a click right after a reset is first heard from tap 6, at 3330 / 300000 of the delay
