@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <vector>
 
 // The multi-tap delay: tap times from the delay scale in its three modes, the halving that keeps a tap inside
@@ -109,6 +110,32 @@ TEST(MultiTapDelay, TheMeterHalvesATapThatTheSweptShareTakesPastTheLine)
     const double heard = echoSeconds(model, rate);
     EXPECT_GT(heard, (261818.0 + 1065.6) / 2.0 / rate - 0.001);
     EXPECT_LT(heard, (261818.0 + 5328.0) / 2.0 / rate + 0.001);
+}
+
+TEST(MultiTapDelay, EveryTapOnScalesTheTapMixBySixToTheMinusZeroPointFour)
+{
+    // Half the sum of the twelve tap gains is 6, and the mix is scaled by 6^-0.4 (0.488). Tap 6L is alone at its
+    // time on the left; the click is small enough to stay under the compressor's threshold.
+    constexpr double rate = 44100.0;
+    const auto tapSixPeak = [](bool everyTap)
+    {
+        TwAdaStd1 model;
+        setRow(model, "Delay Mode", 1.0f);
+        setRow(model, "Delay CV Mix", 0.0f);
+        setRow(model, "Delay Fixed", 5.0f);
+        setRow(model, "DryL", 0.0f);
+        if (everyTap)
+            for (const char* side : {"L", "R"})
+                for (int k = 1; k <= 6; ++k)
+                    setRow(model, "Tap" + std::to_string(k) + side + " on/off", 1.0f);
+        settle(model, 600);
+        const double tap = model.getMeter(6);
+        Signal in(static_cast<size_t>(0.5 * rate), 0.0f);
+        in[0] = 0.01f;
+        const Signal out = runModel(model, {in, in})[0];
+        return qor::test::peak(std::span(out).subspan(static_cast<size_t>((tap - 0.01) * rate), 882));
+    };
+    EXPECT_NEAR(tapSixPeak(true) / tapSixPeak(false), std::pow(6.0, -0.4), 0.005);
 }
 
 TEST(MultiTapDelay, AJumpFadesTheWetPathOutAndBackWhileTheDryStays)
