@@ -58,6 +58,38 @@ TEST(DrumEcho, AsConstructedOneEchoFromHeadFourAtTheMix)
     EXPECT_LT(peakBetween(out, 0.58, 0.66, rate), 1e-4 * qor::test::peak(std::span(out).subspan(clickAt + 1)));
 }
 
+TEST(DrumEcho, SwellPlaysAllFourHeadsAtTheirFractionsAndGains)
+{
+    // Heads at 0.261, 0.503, 0.745 and 1.0 of a revolution of 0.301 s, read at 0.95, 0.97, 1.02 and 1.0. A short
+    // 1 kHz burst, heard through the heads alone; the first repeat comes only after head 4.
+    constexpr double rate = 44100.0;
+    constexpr double fractions[] = {0.261, 0.503, 0.745, 1.0};
+    constexpr double readGains[] = {0.95, 0.97, 1.02, 1.0};
+    BinsonEchorec model;
+    setRow(model, "Selector Top", 2.0f);
+    setRow(model, "Mix", 10.0f);
+    Signal in(static_cast<size_t>(0.4 * rate), 0.0f);
+    constexpr int burstLength = 441;
+    for (int i = 0; i < burstLength; ++i)
+        in[clickAt + static_cast<size_t>(i)] = static_cast<float>(0.05 * std::sin(2.0 * M_PI * 1000.0 * i / rate) *
+                                                                  std::pow(std::sin(M_PI * i / burstLength), 2.0));
+    const Signal out = runModel(model, {in, in})[0];
+
+    const double start = static_cast<double>(clickAt) / rate;
+    double peaks[4] = {};
+    for (int k = 0; k < 4; ++k)
+    {
+        // Each head's window holds its own echo only: the heads are more than 70 ms apart.
+        const double at = start + fractions[k] * 0.301;
+        const Signal window(out.begin() + static_cast<long>((at - 0.005) * rate),
+                            out.begin() + static_cast<long>((at + 0.02) * rate));
+        peaks[k] = qor::test::peak(window);
+        EXPECT_NEAR(strongestAfter(window, 0, rate) - 0.005, 0.5 * burstLength / rate, 0.001) << "head " << k + 1;
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(peaks[k] / peaks[3], readGains[k] / readGains[3], 0.01) << "head " << k + 1;
+}
+
 TEST(DrumEcho, NothingIsRecordedInTheFirst128Samples)
 {
     constexpr double rate = 44100.0;

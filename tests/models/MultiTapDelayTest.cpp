@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <vector>
 
 // The multi-tap delay: tap times from the delay scale in its three modes, the halving that keeps a tap inside
@@ -111,6 +112,32 @@ TEST(MultiTapDelay, TheMeterHalvesATapThatTheSweptShareTakesPastTheLine)
     EXPECT_LT(heard, (261818.0 + 5328.0) / 2.0 / rate + 0.001);
 }
 
+TEST(MultiTapDelay, EveryTapOnScalesTheTapMixBySixToTheMinusZeroPointFour)
+{
+    // Half the sum of the twelve tap gains is 6, and the mix is scaled by 6^-0.4 (0.488). Tap 6L is alone at its
+    // time on the left; the click is small enough to stay under the compressor's threshold.
+    constexpr double rate = 44100.0;
+    const auto tapSixPeak = [](bool everyTap)
+    {
+        TwAdaStd1 model;
+        setRow(model, "Delay Mode", 1.0f);
+        setRow(model, "Delay CV Mix", 0.0f);
+        setRow(model, "Delay Fixed", 5.0f);
+        setRow(model, "DryL", 0.0f);
+        if (everyTap)
+            for (const char* side : {"L", "R"})
+                for (int k = 1; k <= 6; ++k)
+                    setRow(model, "Tap" + std::to_string(k) + side + " on/off", 1.0f);
+        settle(model, 600);
+        const double tap = model.getMeter(6);
+        Signal in(static_cast<size_t>(0.5 * rate), 0.0f);
+        in[0] = 0.01f;
+        const Signal out = runModel(model, {in, in})[0];
+        return qor::test::peak(std::span(out).subspan(static_cast<size_t>((tap - 0.01) * rate), 882));
+    };
+    EXPECT_NEAR(tapSixPeak(true) / tapSixPeak(false), std::pow(6.0, -0.4), 0.005);
+}
+
 TEST(MultiTapDelay, AJumpFadesTheWetPathOutAndBackWhileTheDryStays)
 {
     constexpr double rate = 44100.0;
@@ -160,6 +187,32 @@ TEST(MultiTapDelay, RegenerationRepeatsTheRegenerationTap)
         else
             EXPECT_LT(window(2.0 * tap), 1e-4);
     }
+}
+
+TEST(MultiTapDelay, AsBuiltTheSweepStartsAtItsCentreAndRises)
+{
+    // A new delay has not been reset: its sweep oscillator starts at phase 0, where the sine is 0 and rising. With
+    // CV Mix 100 % the scale is u = 2.5 sin(2π · 0.04 Hz · s) + 3, through a 3 Hz smoother that lags it. At the
+    // click after one second tap 6 (3330 / 300000 s per unit) is therefore further than at the centre, u = 3,
+    // and not as far as the unsmoothed scale. Started half a cycle on, it would sweep the other way.
+    constexpr double rate = 44100.0;
+    constexpr double clickSeconds = 1.0;
+    constexpr double tapSecondsPerUnit = 3330.0 / 300000.0;
+    const double centre = 3.0 * tapSecondsPerUnit;
+    const double unsmoothed = (2.5 * std::sin(2.0 * M_PI * 0.04 * clickSeconds) + 3.0) * tapSecondsPerUnit;
+
+    TwAdaStd1 model;
+    setRow(model, "Delay CV Mix", 100.0f);
+    setRow(model, "DryL", 0.0f);
+    Signal in(static_cast<size_t>((clickSeconds + 0.2) * rate), 0.0f);
+    const auto clickAt = static_cast<size_t>(clickSeconds * rate);
+    in[clickAt] = 0.5f;
+    const Signal out = runModel(model, {in, in})[0];
+    const auto it = std::max_element(out.begin() + static_cast<long>(clickAt), out.end(),
+                                     [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    const double echo = static_cast<double>(it - out.begin() - static_cast<long>(clickAt)) / rate;
+    EXPECT_GT(echo, centre + 0.5 * (unsmoothed - centre));
+    EXPECT_LT(echo, unsmoothed + 0.0003);
 }
 
 TEST(MultiTapDelay, AfterAResetTheTapsStartAtTheirTimes)

@@ -23,19 +23,31 @@ using Signal = std::vector<float>;
 constexpr double rate = 44100.0;
 
 // Small signals stay inside the curve's linear window, so the gain is drive / headroom · headroom^0.7 · output
-// factor · 0.08, at the first bias mark of the type's tables.
-double smallSignalGainDb(double tableGain, double tableHeadroom, double outputFactor)
+// factor · 0.08. The drive is (gain / first gain)^0.7 · first gain · 8.8 · 10^(-13/20) · 0.4, with the gain and
+// headroom read from the type's tables at the bias, the first gain at the first bias mark.
+double smallSignalGainDb(double tableGain, double firstGain, double tableHeadroom, double outputFactor)
 {
-    const double drive = tableGain * 8.8 * std::pow(10.0, -13.0 / 20.0) * 0.4;
+    const double drive = std::pow(tableGain / firstGain, 0.7) * firstGain * 8.8 * std::pow(10.0, -13.0 / 20.0) * 0.4;
     return 20.0 * std::log10(drive / tableHeadroom * std::pow(tableHeadroom, 0.7) * outputFactor * 0.08);
 }
 
-double settledGainDb(TEffect& model, double inputDb = -40.0)
+double smallSignalGainDb(double tableGain, double tableHeadroom, double outputFactor)
 {
-    const Signal in = qor::test::sine(1000.0, rate, static_cast<int>(rate), std::pow(10.0, inputDb / 20.0));
+    return smallSignalGainDb(tableGain, tableGain, tableHeadroom, outputFactor);
+}
+
+// Between two marks of a table, phi of the way to the next.
+double between(double mark, double next, double phi)
+{
+    return mark * (1.0 - phi) + next * phi;
+}
+
+double settledGainDb(TEffect& model, double inputDb = -40.0, double hz = 1000.0)
+{
+    const Signal in = qor::test::sine(hz, rate, static_cast<int>(rate), std::pow(10.0, inputDb / 20.0));
     const Signal out = runModel(model, {in, in})[0];
     const std::span<const float> tail(out.data() + out.size() / 2, out.size() / 2);
-    return levelDbAt(tail, 1000.0, rate) - inputDb;
+    return levelDbAt(tail, hz, rate) - inputDb;
 }
 
 TEST(TubeDistortion, SmallSignalGainOfEachTypeFollowsItsTables)
@@ -53,6 +65,61 @@ TEST(TubeDistortion, SmallSignalGainOfEachTypeFollowsItsTables)
         setRow(model, "Dist Type", static_cast<float>(c.type));
         EXPECT_NEAR(settledGainDb(model), smallSignalGainDb(c.gain, c.headroom, c.outputFactor), 0.15)
             << "type " << c.type;
+    }
+}
+
+TEST(TubeDistortion, BiasReadsBetweenTheMarksOfTheTables)
+{
+    // The pot's range 1..11 covers 9.9 marks: at 11 the reading is 0.9 of the way from mark 9 to mark 10, at 6
+    // 0.95 of the way from mark 4 to 5. A raised bias narrows the curve's linear window: the tone goes in at -60 dB.
+    struct Case
+    {
+        int type;
+        float bias;
+        double gain, firstGain, headroom, outputFactor;
+    };
+    for (const Case& c : {
+             Case{0, 11.0f, between(1.57, 0.9, 0.9), 22.3, between(46.5, 44.5, 0.9), 1.2},
+             Case{1, 6.0f, between(11.4, 9.5, 0.95), 72.8, between(86.0, 85.0, 0.95), 1.0},
+             Case{2, 1.0f, 3.612, 3.612, 9.1, 5.841},
+             Case{9, 11.0f, between(0.65, 0.25, 0.9), 51.6, between(1.0, 0.5, 0.9), 1.0},
+         })
+    {
+        TQCultureVulture model;
+        setRow(model, "Level", 0.0f);
+        setRow(model, "Dist Type", static_cast<float>(c.type));
+        setRow(model, "Bias", c.bias);
+        EXPECT_NEAR(settledGainDb(model, -60.0), smallSignalGainDb(c.gain, c.firstGain, c.headroom, c.outputFactor),
+                    0.15)
+            << "type " << c.type << ", bias " << c.bias;
+    }
+}
+
+TEST(TubeDistortion, OutputFiltersAgainstTheirFirstPositions)
+{
+    // Measured against the same model with the row at 0: "Filter" 0 is flat, "Filter HPF" 0 a first-order
+    // high-pass at 30 Hz. The others: bells of -9 dB at 9 kHz and -15 dB at 6.5 kHz; second-order high-passes
+    // (1/damping at the corner) lifted by 6 and 9 dB.
+    const auto firstOrderAt30Db = [](double hz) { return 20.0 * std::log10(hz / std::hypot(hz, 30.0)); };
+    struct Case
+    {
+        const char* row;
+        float value;
+        double hz, expectedDb;
+    };
+    for (const Case& c : {
+             Case{"Filter", 1.0f, 9000.0, -9.0},
+             Case{"Filter", 2.0f, 6500.0, -15.0},
+             Case{"Filter HPF", 1.0f, 1000.0, 20.0 * std::log10(1.0 / 1.8) + 6.0 - firstOrderAt30Db(1000.0)},
+             Case{"Filter HPF", 2.0f, 4000.0, 20.0 * std::log10(1.0 / 2.0) + 9.0 - firstOrderAt30Db(4000.0)},
+         })
+    {
+        TQCultureVulture flat, filtered;
+        for (TQCultureVulture* m : {&flat, &filtered})
+            setRow(*m, "Level", 0.0f);
+        setRow(filtered, c.row, c.value);
+        EXPECT_NEAR(settledGainDb(filtered, -40.0, c.hz) - settledGainDb(flat, -40.0, c.hz), c.expectedDb, 0.15)
+            << c.row << " " << c.value;
     }
 }
 

@@ -54,9 +54,9 @@ TwAdaStd1::TwAdaStd1() : TableEffect(rows, 1, true)
     inputMeter.gain = std::pow(10.0f, -0.9f);
     inputMeter.setFullScaleDb(2.0f);
     compressor.compressor.init();
+    // No reset: the lines, filters and feedback pair are already silent, and the sweep and modulation oscillators
+    // start from phase 0 rather than half a cycle in.
     prepare(1, 2, 44100.0f);
-    // Lines, filters and the feedback pair start from silence.
-    reset();
     compressor.setEchoDefaults();
 }
 
