@@ -6,6 +6,7 @@
 #include "ui/UiFixtures.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace qor::test;
@@ -182,6 +183,24 @@ TEST_F(NoteTest, FollowsItsOwnNotificationsOnly)
     core->setScribblePosition(other, {410, 310}, true);
     EXPECT_EQ(note.getBounds(), juce::Rectangle<int>(0, 0, 5, 5));
     EXPECT_EQ(note.getText(), "renamed");
+}
+
+// A preset may carry any position; the note is drawn far off the panel on the stored side, the value kept as it is.
+TEST_F(NoteTest, APositionAtTheEndOfTheIntegerRangeIsDrawnFarOffThePanelOnItsSide)
+{
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    const int id = core->addScribble("far", {lowest, 100}, true, 29.5f);
+    openEditor();
+    EXPECT_LT(component(id).getX(), 0);
+    EXPECT_EQ(note(id).position, juce::Point<int>(lowest, 100));
+
+    core->setScribblePosition(id, {300, lowest}, true);
+    EXPECT_LT(component(id).getY(), 0);
+    core->setScribblePosition(id, {highest, highest}, true);
+    EXPECT_GT(component(id).getX(), editor->getWidth());
+    EXPECT_GT(component(id).getY(), editor->getHeight());
+    EXPECT_EQ(note(id).position, juce::Point<int>(highest, highest));
 }
 
 TEST(ScribbleSizes, TheFiveMenuSizesStepFromTinyToHuge)

@@ -17,6 +17,16 @@ constexpr int resizerSize = 16;
 constexpr juce::Point<int> duplicateOffset{5, 5};
 const juce::String textEditorName = "scribbleText";
 
+// Far beyond any panel, yet far enough inside the range of int that the note's bounds, and what the window system
+// adds to them, cannot overflow: a preset from elsewhere may put a note anywhere. The stored position is kept.
+constexpr int farthestCentre = 1 << 24;
+
+juce::Point<int> drawnCentreOf(juce::Point<int> stored)
+{
+    return {juce::jlimit(-farthestCentre, farthestCentre, stored.x),
+            juce::jlimit(-farthestCentre, farthestCentre, stored.y)};
+}
+
 bool isMenuRelease(const juce::ModifierKeys& mods)
 {
     return mods.isRightButtonDown() || mods.isCtrlDown();
@@ -94,7 +104,8 @@ void QorsScribbleComponent::refresh()
     const int boundsHeight = static_cast<int>(std::ceil(scaledHeight));
 
     // The stored position is the note's centre.
-    setBounds(record->position.x - boundsWidth / 2, record->position.y - boundsHeight / 2, boundsWidth, boundsHeight);
+    const auto centre = drawnCentreOf(record->position);
+    setBounds(centre.x - boundsWidth / 2, centre.y - boundsHeight / 2, boundsWidth, boundsHeight);
     transform = naturalBounds.isEmpty()
                     ? juce::AffineTransform()
                     : juce::RectanglePlacement(juce::RectanglePlacement::centred)
@@ -298,5 +309,5 @@ void QorsScribbleComponent::scribblePositionChanged(QorsCore* notifying, int cha
     if (changedId != id || notifying == nullptr)
         return;
     if (const auto* record = findRecord(*notifying))
-        setCentrePosition(record->position);
+        setCentrePosition(drawnCentreOf(record->position));
 }
