@@ -23,7 +23,10 @@ TEST(PresetManagerThreaded, QueriesDuringEditsSeeWholeStates)
                     const auto name = manager->getBankName(b);
                     if (name.isNotEmpty() && name != "bank")
                         ++oddAnswers;
-                    if (manager->getBankId(b) >= 0 && manager->getNumPresets(b) != 4)
+                    // Each answer on its own is whole: a bank has all four slots, or there is no bank there (an edit
+                    // may move banks between two questions, so no answer is checked against another).
+                    const int slots = manager->getNumPresets(b);
+                    if (slots != 0 && slots != 4)
                         ++oddAnswers;
                     juce::MemoryBlock content;
                     if (manager->getPresetContent(b, 1, content) && content.getSize() != 3)
