@@ -68,7 +68,12 @@ mark_hidden() {
 # Whether a command succeeds within 30 s, tried every 0.2 s: the program may be slow on a loaded machine, so the
 # script waits for the state it needs rather than for a time.
 eventually() {
-    local deadline=$((SECONDS + 30))
+    eventually_within 30 "$@"
+}
+
+eventually_within() {
+    local deadline=$((SECONDS + $1))
+    shift
     until "$@"; do
         ((SECONDS < deadline)) || return 1
         sleep 0.2
@@ -172,8 +177,17 @@ alike turned unturned && fail "the knob did not turn"
 eventually mark_shown || fail "no modified mark after turning a knob"
 click "$undo_button"
 eventually grab_alike undone "$knob_area" unturned || fail "undo did not bring the knob back"
-click "$redo_button"
-eventually grab_alike redone "$knob_area" turned || fail "redo did not turn it again"
+# The redo button is enabled once the undo has been noted, which a loaded machine may do after the knob moved back;
+# a click on the still disabled button is lost. Only one step can be redone, so a second click does no harm.
+redone=false
+for _ in 1 2 3; do
+    click "$redo_button"
+    if eventually_within 10 grab_alike redone "$knob_area" turned; then
+        redone=true
+        break
+    fi
+done
+$redone || fail "redo did not turn it again"
 
 # A and B: copy A to B, change B, and A still has its setting.
 click "$copy_button"

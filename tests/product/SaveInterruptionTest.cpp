@@ -32,11 +32,13 @@ constexpr const char* childFirstNumberVariable = "QOR_SAVING_CHILD_FIRST";
 
 // The highest number that a state carries as the text of a note (each run adds one to what it started from); -1
 // when the state has none or does not read.
+// The highest number that a note of the state carries; -1 for a whole state without one (the one that start-up
+// lays out), -2 for one that isn't whole.
 int numberInState(const juce::MemoryBlock& state)
 {
     const auto read = qx::parseForeignXmlBinary(state);
     if (!read.wasOk())
-        return -1;
+        return -2;
     int highest = -1;
     std::function<void(const juce::XmlElement&)> visit = [&](const juce::XmlElement& element)
     {
@@ -256,8 +258,8 @@ struct SmallFileSystem
 struct SavedState
 {
     juce::String presetName;
-    int presetNumber = -1;
-    int initialNumber = -1;
+    int presetNumber = -2;
+    int initialNumber = -2;
 };
 
 SavedState readSaved(const juce::File& userFolder, int slot)
@@ -316,7 +318,8 @@ TEST(SaveInterruption, EveryAcknowledgedSaveSurvivesAKill)
             EXPECT_EQ(saved.presetName, "Save " + juce::String(saved.presetNumber)) << "slot " << slot;
         }
         const int initial = readSaved(userFolder, 0).initialNumber;
-        ASSERT_GE(initial, 0) << "initial.bin is not a whole state";
+        // Killed before its first save, the process leaves the start-up state, which has no numbered note.
+        ASSERT_GE(initial, -1) << "initial.bin is not a whole state";
         EXPECT_GE(initial, std::max(initialBefore, acknowledged.initial));
         EXPECT_LE(initial, underWay);
         initialBefore = initial;
