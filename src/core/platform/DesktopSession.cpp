@@ -110,6 +110,20 @@ SingleInstanceLock::~SingleInstanceLock()
         ::close(fd);
 }
 
+namespace
+{
+
+// Empties a non-blocking pipe's read end.
+void drainPipe(int fd)
+{
+    char bytes[16];
+    while (::read(fd, bytes, sizeof(bytes)) > 0)
+    {
+    }
+}
+
+} // namespace
+
 //==============================================================================
 QuitSignals::QuitSignals(std::function<void()> onQuitRequested) : onQuit(std::move(onQuitRequested))
 {
@@ -119,10 +133,7 @@ QuitSignals::QuitSignals(std::function<void()> onQuitRequested) : onQuit(std::mo
     juce::LinuxEventLoop::registerFdCallback(pipeFds[0],
                                              [this](int fd)
                                              {
-                                                 char bytes[16];
-                                                 while (::read(fd, bytes, sizeof(bytes)) > 0)
-                                                 {
-                                                 }
+                                                 drainPipe(fd);
                                                  if (onQuit)
                                                      onQuit();
                                              });
@@ -158,14 +169,7 @@ EventDispatchRoom::EventDispatchRoom(int descriptors)
         if (::pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0)
             return;
         // Never unregistered while the loop runs: a walk that outlived a nested loop may still call it.
-        juce::LinuxEventLoop::registerFdCallback(fds[0],
-                                                 [](int fd)
-                                                 {
-                                                     char bytes[16];
-                                                     while (::read(fd, bytes, sizeof(bytes)) > 0)
-                                                     {
-                                                     }
-                                                 });
+        juce::LinuxEventLoop::registerFdCallback(fds[0], drainPipe);
         pipes.push_back(fds);
         const char byte = 0;
         if (::write(fds[1], &byte, 1) != 1)
