@@ -149,10 +149,11 @@ void StuffRepository::addEntries(juce::ZipFile& zip)
             continue;
         const auto stem = withoutExtension(name);
         // Later entries go to the front, so the last variant in the archive wins among equals.
+        const auto toFront = [index](std::vector<int>& list) { list.insert(list.begin(), index); };
         if (stem.endsWith("@2x"))
-            (scale == 2.0f ? preferred : second).insert((scale == 2.0f ? preferred : second).begin(), index);
+            toFront(scale == 2.0f ? preferred : second);
         else if (stem.endsWith("@1x"))
-            (scale == 1.0f ? preferred : second).insert((scale == 1.0f ? preferred : second).begin(), index);
+            toFront(scale == 1.0f ? preferred : second);
         else
             plain.push_back(index);
     }
