@@ -30,10 +30,8 @@ constexpr int savedSlots = 4;
 constexpr const char* childHomeVariable = "QOR_SAVING_CHILD_HOME";
 constexpr const char* childFirstNumberVariable = "QOR_SAVING_CHILD_FIRST";
 
-// The highest number that a state carries as the text of a note (each run adds one to what it started from); -1
-// when the state has none or does not read.
-// The highest number that a note of the state carries; -1 for a whole state without one (the one that start-up
-// lays out), -2 for one that isn't whole.
+// The highest number that a note of the state carries (each run adds one to what it started from); -1 for a whole
+// state without one (the one that start-up lays out), -2 for one that isn't whole.
 int numberInState(const juce::MemoryBlock& state)
 {
     const auto read = qx::parseForeignXmlBinary(state);
