@@ -153,8 +153,10 @@ void DynamicsSSL4000Channel::setSideChain(float hz)
 void DynamicsSSL4000Channel::updateTimes()
 {
     const double rate = sampleRate;
-    attackFast = 1.0 / static_cast<double>(static_cast<float>(rate * attackOhms * fastCapacitance));
-    attackSlow = 1.0 / static_cast<double>(static_cast<float>(rate * attackOhms * slowCapacitance));
+    // The attack coefficients stay in double throughout. (GCC 12's vectoriser dropped a rounding to float here in
+    // optimised builds, and only there; written this way every build computes the same.)
+    attackFast = 1.0 / (rate * attackOhms * fastCapacitance);
+    attackSlow = 1.0 / (rate * attackOhms * slowCapacitance);
     releaseFast = 1.0 / static_cast<double>(static_cast<float>(rate * releaseOhms * fastCapacitance));
     releaseSlow = 1.0 / (rate * slowReleaseSeconds);
 }
