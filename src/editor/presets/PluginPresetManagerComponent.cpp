@@ -46,6 +46,179 @@ void setEntry(juce::Array<int>& entries, int index, int value)
 
 } // namespace
 
+// What one list does with its rows. The models forward every call to the panel, and the panel hands it to the list
+// it came from.
+class PluginPresetManagerComponent::ListRows
+{
+public:
+    explicit ListRows(PluginPresetManagerComponent& owner) : panel(owner) {}
+    virtual ~ListRows() = default;
+
+    [[nodiscard]] virtual int count() const = 0;
+    virtual void paint(juce::Graphics& g, int row, int width, int height, bool selected) = 0;
+    virtual void selectionChanged(int lastRowSelected) = 0;
+    virtual void backgroundClicked() = 0;
+    virtual void clicked(int row, const juce::MouseEvent& e) = 0;
+    virtual void clickedAgain(int row) = 0;
+    // A double click (with its event) or Return (without).
+    virtual void activated(int row, const juce::MouseEvent* click) = 0;
+    virtual void deletePressed(int row) = 0;
+    [[nodiscard]] virtual juce::var dragDescription(int row) = 0;
+
+protected:
+    PluginPresetManagerComponent& panel;
+};
+
+class PluginPresetManagerComponent::BankRows final : public ListRows
+{
+public:
+    using ListRows::ListRows;
+
+    int count() const override { return panel.visibleBanks.size(); }
+
+    void paint(juce::Graphics& g, int row, int width, int height, bool selected) override
+    {
+        if (const int b = panel.bankAtRow(row); b >= 0)
+            panel.paintBankRow(g, b, width, height, selected, panel.isBankEnabled(b), row);
+    }
+
+    void selectionChanged(int lastRowSelected) override
+    {
+        const int bank = panel.bankAtRow(lastRowSelected);
+        panel.core.transientProperties.set(lastSelectedBankKey, bank);
+        panel.presetModel->currentBank = bank;
+        panel.rebuildPresetRows();
+    }
+
+    void backgroundClicked() override { panel.showBankBackgroundMenu(); }
+
+    void clicked(int row, const juce::MouseEvent& e) override
+    {
+        if (const int b = panel.bankAtRow(row); b >= 0 && isPopupMenuClick(e.mods))
+            panel.showBankRowMenu(b, e.mods.isAltDown());
+    }
+
+    void clickedAgain(int row) override
+    {
+        if (const int b = panel.bankAtRow(row); b >= 0 && panel.isBankEnabled(b))
+            panel.renameBank(b);
+    }
+
+    // A bank opens nothing: activating one only turns a disabled bank away.
+    void activated(int row, const juce::MouseEvent*) override
+    {
+        if (const int b = panel.bankAtRow(row); b >= 0 && !panel.isBankEnabled(b))
+            panel.disabledBankActivated(b);
+    }
+
+    void deletePressed(int row) override
+    {
+        if (const int b = panel.bankAtRow(row); b >= 0)
+            panel.deleteBank(b, true);
+    }
+
+    juce::var dragDescription(int row) override
+    {
+        if (const int b = panel.bankAtRow(row); b >= 0 && panel.isBankEnabled(b))
+            return row;
+        return {};
+    }
+};
+
+class PluginPresetManagerComponent::PresetRows final : public ListRows
+{
+public:
+    using ListRows::ListRows;
+
+    int count() const override { return panel.visiblePresets.size(); }
+
+    void paint(juce::Graphics& g, int row, int width, int height, bool selected) override
+    {
+        if (const int p = panel.presetAtRow(row); p >= 0)
+            panel.paintPresetRow(g, bank(), p, width, height, selected, panel.isPresetEnabled(bank(), p));
+    }
+
+    void selectionChanged(int lastRowSelected) override
+    {
+        if (const int p = panel.presetAtRow(lastRowSelected); p >= 0)
+            panel.rememberedPresets.set(bank(), p);
+    }
+
+    void backgroundClicked() override
+    {
+        if (bank() >= 0 && !panel.hasFixedSizeBanks())
+            panel.showPresetBackgroundMenu();
+    }
+
+    void clicked(int row, const juce::MouseEvent& e) override
+    {
+        const int p = panel.presetAtRow(row);
+        if (p < 0)
+            return;
+        if (panel.showPresetFlags && !panel.userPresets.isPresetEmpty(bank(), p) && isPlainLeftClick(e.mods) &&
+            isOverFlag(e))
+        {
+            if (panel.isPresetEnabled(bank(), p))
+                panel.userPresets.setPresetFlag(bank(), p, panel.userPresets.getPresetFlag(bank(), p) ^ 1, true);
+            else
+                panel.disabledPresetActivated(bank(), p);
+        }
+        else if (isPopupMenuClick(e.mods))
+        {
+            if (panel.isPresetEnabled(bank(), p))
+                panel.showPresetRowMenu(bank(), p, e.mods.isAltDown());
+            else
+                panel.disabledPresetActivated(bank(), p);
+        }
+    }
+
+    void clickedAgain(int row) override
+    {
+        if (const int p = panel.presetAtRow(row);
+            p >= 0 && panel.isPresetEnabled(bank(), p) && !panel.userPresets.isPresetEmpty(bank(), p))
+            panel.renamePreset(bank(), p);
+    }
+
+    // Loads the preset: a double click with the plain left button away from the star, or Return on a filled slot.
+    void activated(int row, const juce::MouseEvent* click) override
+    {
+        const int p = panel.presetAtRow(row);
+        if (p < 0)
+            return;
+        if (!panel.isPresetEnabled(bank(), p))
+            panel.disabledPresetActivated(bank(), p);
+        else if (click == nullptr ? !panel.userPresets.isPresetEmpty(bank(), p)
+                                  : isPlainLeftClick(click->mods) && !(panel.showPresetFlags && isOverFlag(*click)))
+            panel.loadPreset(bank(), p);
+    }
+
+    void deletePressed(int row) override
+    {
+        if (const int p = panel.presetAtRow(row); p < 0)
+            return;
+        else if (!panel.isPresetEnabled(bank(), p))
+            panel.disabledPresetActivated(bank(), p);
+        else
+            panel.clearOrDeletePreset(bank(), p, true);
+    }
+
+    juce::var dragDescription(int row) override
+    {
+        if (const int p = panel.presetAtRow(row); p >= 0 && panel.isPresetEnabled(bank(), p))
+            return row;
+        return {};
+    }
+
+private:
+    [[nodiscard]] int bank() const { return panel.presetModel->currentBank; }
+
+    [[nodiscard]] bool isOverFlag(const juce::MouseEvent& e) const
+    {
+        return panel.isOverPresetFlag(e.getMouseDownPosition(), panel.presetListBox->getVisibleRowWidth(),
+                                      panel.presetListBox->getRowHeight());
+    }
+};
+
 PluginPresetManagerComponent::PluginPresetManagerComponent(const juce::String& name, PluginCore& pluginCore,
                                                            int options)
     : ComponentContainer(name, true, true)
@@ -70,6 +243,8 @@ PluginPresetManagerComponent::PluginPresetManagerComponent(const juce::String& n
     presetModel = std::make_unique<PresetListBoxModel>();
     bankModel->delegate = this;
     presetModel->delegate = this;
+    bankRows = std::make_unique<BankRows>(*this);
+    presetRows = std::make_unique<PresetRows>(*this);
 
     auto label = std::make_unique<juce::Label>("loadedPresetLabel", "Last Loaded Preset");
     label->setJustificationType(juce::Justification::centred);
@@ -494,38 +669,81 @@ void PluginPresetManagerComponent::buttonClicked(juce::Button* button)
         clearOrDeletePreset(bank, preset, true);
 }
 
+int PluginPresetManagerComponent::bankAtRow(int row) const
+{
+    return juce::isPositiveAndBelow(row, visibleBanks.size()) ? visibleBanks[row] : -1;
+}
+
+int PluginPresetManagerComponent::presetAtRow(int row) const
+{
+    return presetModel->currentBank >= 0 && juce::isPositiveAndBelow(row, visiblePresets.size()) ? visiblePresets[row]
+                                                                                                 : -1;
+}
+
+PluginPresetManagerComponent::ListRows& PluginPresetManagerComponent::rowsOf(juce::ListBoxModel* proxy)
+{
+    // The panel is the delegate of its own two models only.
+    jassert(proxy == bankModel.get() || proxy == presetModel.get());
+    return proxy == bankModel.get() ? *bankRows : *presetRows;
+}
+
 // List model delegate
 
 int PluginPresetManagerComponent::getNumRows(juce::ListBoxModel* proxy)
 {
-    if (proxy == bankModel.get())
-        return visibleBanks.size();
-    if (proxy == presetModel.get())
-        return visiblePresets.size();
-    return 0;
+    return rowsOf(proxy).count();
 }
 
 void PluginPresetManagerComponent::paintListBoxItem(juce::ListBoxModel* proxy, int row, juce::Graphics& g, int width,
                                                     int height, bool selected)
 {
-    if (proxy == bankModel.get())
-    {
-        if (juce::isPositiveAndBelow(row, visibleBanks.size()))
-        {
-            const int b = visibleBanks[row];
-            paintBankRow(g, b, width, height, selected, isBankEnabled(b), row);
-        }
-    }
-    else if (proxy == presetModel.get())
-    {
-        const int bank = presetModel->currentBank;
-        if (bank >= 0 && juce::isPositiveAndBelow(row, visiblePresets.size()))
-        {
-            const int p = visiblePresets[row];
-            paintPresetRow(g, bank, p, width, height, selected, isPresetEnabled(bank, p));
-        }
-    }
+    rowsOf(proxy).paint(g, row, width, height, selected);
 }
+
+void PluginPresetManagerComponent::selectedRowsChanged(juce::ListBoxModel* proxy, int lastRowSelected)
+{
+    rowsOf(proxy).selectionChanged(lastRowSelected);
+}
+
+void PluginPresetManagerComponent::backgroundClicked(juce::ListBoxModel* proxy, const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown() || e.mods.isCtrlDown())
+        rowsOf(proxy).backgroundClicked();
+}
+
+void PluginPresetManagerComponent::listBoxItemClicked(juce::ListBoxModel* proxy, int row, const juce::MouseEvent& e)
+{
+    rowsOf(proxy).clicked(row, e);
+}
+
+void PluginPresetManagerComponent::listBoxItemClickedAgain(juce::ListBoxModel* proxy, int row)
+{
+    rowsOf(proxy).clickedAgain(row);
+}
+
+void PluginPresetManagerComponent::listBoxItemDoubleClicked(juce::ListBoxModel* proxy, int row,
+                                                            const juce::MouseEvent& e)
+{
+    rowsOf(proxy).activated(row, &e);
+}
+
+void PluginPresetManagerComponent::returnKeyPressed(juce::ListBoxModel* proxy, int row)
+{
+    rowsOf(proxy).activated(row, nullptr);
+}
+
+void PluginPresetManagerComponent::deleteKeyPressed(juce::ListBoxModel* proxy, int row)
+{
+    rowsOf(proxy).deletePressed(row);
+}
+
+juce::var PluginPresetManagerComponent::getDragSourceDescription(juce::ListBoxModel* proxy,
+                                                                 const juce::SparseSet<int>& rows)
+{
+    return rows.isEmpty() ? juce::var() : rowsOf(proxy).dragDescription(rows[0]);
+}
+
+// Row painters
 
 void PluginPresetManagerComponent::paintBankRow(juce::Graphics& g, int bankIndex, int width, int height, bool selected,
                                                 bool, int)
@@ -569,173 +787,6 @@ bool PluginPresetManagerComponent::isOverPresetFlag(juce::Point<int> position, i
 {
     const auto centre = juce::Point<float>(static_cast<float>(rowWidth - 10), static_cast<float>(rowHeight) / 2.0f);
     return static_cast<int>(position.toFloat().getDistanceFrom(centre)) < 8;
-}
-
-void PluginPresetManagerComponent::selectedRowsChanged(juce::ListBoxModel* proxy, int lastRowSelected)
-{
-    if (proxy == bankModel.get())
-    {
-        const int bank =
-            juce::isPositiveAndBelow(lastRowSelected, visibleBanks.size()) ? visibleBanks[lastRowSelected] : -1;
-        core.transientProperties.set(lastSelectedBankKey, bank);
-        presetModel->currentBank = bank;
-        rebuildPresetRows();
-    }
-    else if (proxy == presetModel.get())
-    {
-        const int bank = presetModel->currentBank;
-        if (lastRowSelected >= 0 && bank >= 0 && lastRowSelected < visiblePresets.size())
-            rememberedPresets.set(bank, visiblePresets[lastRowSelected]);
-    }
-}
-
-void PluginPresetManagerComponent::backgroundClicked(juce::ListBoxModel* proxy, const juce::MouseEvent& e)
-{
-    if (!e.mods.isRightButtonDown() && !e.mods.isCtrlDown())
-        return;
-    if (proxy == bankModel.get())
-        showBankBackgroundMenu();
-    else if (proxy == presetModel.get() && presetModel->currentBank >= 0 && !hasFixedSizeBanks())
-        showPresetBackgroundMenu();
-}
-
-void PluginPresetManagerComponent::listBoxItemClicked(juce::ListBoxModel* proxy, int row, const juce::MouseEvent& e)
-{
-    const bool alt = e.mods.isAltDown();
-    if (proxy == bankModel.get())
-    {
-        if (juce::isPositiveAndBelow(row, visibleBanks.size()) && isPopupMenuClick(e.mods))
-            showBankRowMenu(visibleBanks[row], alt);
-        return;
-    }
-    if (proxy != presetModel.get())
-        return;
-
-    const int bank = presetModel->currentBank;
-    if (bank < 0 || !juce::isPositiveAndBelow(row, visiblePresets.size()))
-        return;
-    const int p = visiblePresets[row];
-
-    if (showPresetFlags && !userPresets.isPresetEmpty(bank, p) && isPlainLeftClick(e.mods) &&
-        isOverPresetFlag(e.getMouseDownPosition(), presetListBox->getVisibleRowWidth(), presetListBox->getRowHeight()))
-    {
-        if (isPresetEnabled(bank, p))
-            userPresets.setPresetFlag(bank, p, userPresets.getPresetFlag(bank, p) ^ 1, true);
-        else
-            disabledPresetActivated(bank, p);
-    }
-    else if (isPopupMenuClick(e.mods))
-    {
-        if (isPresetEnabled(bank, p))
-            showPresetRowMenu(bank, p, alt);
-        else
-            disabledPresetActivated(bank, p);
-    }
-}
-
-int PluginPresetManagerComponent::bankAtRow(int row) const
-{
-    return juce::isPositiveAndBelow(row, visibleBanks.size()) ? visibleBanks[row] : -1;
-}
-
-int PluginPresetManagerComponent::presetAtRow(int row) const
-{
-    return presetModel->currentBank >= 0 && juce::isPositiveAndBelow(row, visiblePresets.size()) ? visiblePresets[row]
-                                                                                                 : -1;
-}
-
-void PluginPresetManagerComponent::listBoxItemClickedAgain(juce::ListBoxModel* proxy, int row)
-{
-    const int bank = proxy == bankModel.get() ? bankAtRow(row) : presetModel->currentBank;
-    if (proxy == bankModel.get())
-    {
-        if (bank >= 0 && isBankEnabled(bank))
-            renameBank(bank);
-    }
-    else if (proxy == presetModel.get())
-    {
-        if (const int p = presetAtRow(row); p >= 0 && isPresetEnabled(bank, p) && !userPresets.isPresetEmpty(bank, p))
-            renamePreset(bank, p);
-    }
-}
-
-// Double click and Return on a bank only turn a disabled bank away; on a preset they load it.
-bool PluginPresetManagerComponent::turnAwayDisabledRow(juce::ListBoxModel* proxy, int row)
-{
-    if (proxy == bankModel.get())
-    {
-        if (const int b = bankAtRow(row); b >= 0 && !isBankEnabled(b))
-            disabledBankActivated(b);
-        return true;
-    }
-    const int p = proxy == presetModel.get() ? presetAtRow(row) : -1;
-    if (p < 0)
-        return true;
-    if (!isPresetEnabled(presetModel->currentBank, p))
-    {
-        disabledPresetActivated(presetModel->currentBank, p);
-        return true;
-    }
-    return false;
-}
-
-void PluginPresetManagerComponent::listBoxItemDoubleClicked(juce::ListBoxModel* proxy, int row,
-                                                            const juce::MouseEvent& e)
-{
-    if (turnAwayDisabledRow(proxy, row) || !isPlainLeftClick(e.mods))
-        return;
-    if (showPresetFlags &&
-        isOverPresetFlag(e.getMouseDownPosition(), presetListBox->getVisibleRowWidth(), presetListBox->getRowHeight()))
-        return;
-    loadPreset(presetModel->currentBank, presetAtRow(row));
-}
-
-void PluginPresetManagerComponent::returnKeyPressed(juce::ListBoxModel* proxy, int row)
-{
-    if (turnAwayDisabledRow(proxy, row))
-        return;
-    if (const int p = presetAtRow(row); !userPresets.isPresetEmpty(presetModel->currentBank, p))
-        loadPreset(presetModel->currentBank, p);
-}
-
-void PluginPresetManagerComponent::deleteKeyPressed(juce::ListBoxModel* proxy, int row)
-{
-    if (proxy == bankModel.get())
-    {
-        if (const int b = bankAtRow(row); b >= 0)
-            deleteBank(b, true);
-        return;
-    }
-    if (proxy != presetModel.get())
-        return;
-    const int bank = presetModel->currentBank;
-    if (const int p = presetAtRow(row); p < 0)
-        return;
-    else if (!isPresetEnabled(bank, p))
-        disabledPresetActivated(bank, p);
-    else
-        clearOrDeletePreset(bank, p, true);
-}
-
-juce::var PluginPresetManagerComponent::getDragSourceDescription(juce::ListBoxModel* proxy,
-                                                                 const juce::SparseSet<int>& rows)
-{
-    if (rows.isEmpty())
-        return {};
-    const int row = rows[0];
-    if (proxy == bankModel.get())
-    {
-        if (juce::isPositiveAndBelow(row, visibleBanks.size()) && isBankEnabled(visibleBanks[row]))
-            return row;
-    }
-    else if (proxy == presetModel.get())
-    {
-        const int bank = presetModel->currentBank;
-        if (bank >= 0 && juce::isPositiveAndBelow(row, visiblePresets.size()) &&
-            isPresetEnabled(bank, visiblePresets[row]))
-            return row;
-    }
-    return {};
 }
 
 } // namespace qx

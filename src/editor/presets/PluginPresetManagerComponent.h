@@ -177,6 +177,12 @@ protected:
     PluginCore& core;
 
 private:
+    // What each list does with its rows; every delegate call above goes to the list it came from.
+    class ListRows;
+    class BankRows;
+    class PresetRows;
+    [[nodiscard]] ListRows& rowsOf(juce::ListBoxModel* proxy);
+
     void rebuildBankRows();
     void rebuildPresetRows();
     void storeSelection();
@@ -194,7 +200,6 @@ private:
     void performBankRowMenuItem(int itemId, int bankIndex, bool altHeld);
     [[nodiscard]] int bankAtRow(int row) const;
     [[nodiscard]] int presetAtRow(int row) const;
-    bool turnAwayDisabledRow(juce::ListBoxModel* proxy, int row);
     [[nodiscard]] juce::String startingName(int slotIndex) const;
     [[nodiscard]] bool askYesNo(const juce::String& title, const juce::String& message);
     void showMessage(const juce::String& title, const juce::String& message);
@@ -209,6 +214,8 @@ private:
     juce::Button* bankRemoveButton = nullptr;
     PresetListBox* presetListBox = nullptr;
     std::unique_ptr<PresetListBoxModel> presetModel;
+    std::unique_ptr<ListRows> bankRows;
+    std::unique_ptr<ListRows> presetRows;
     juce::Button* presetLoadButton = nullptr;
     juce::Button* presetSaveButton = nullptr;
     juce::Button* presetAddButton = nullptr;

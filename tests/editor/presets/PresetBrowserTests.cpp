@@ -487,6 +487,82 @@ TEST_F(PresetBrowser, MenusOfferThePasteEntryOnlyWithClipboardText)
     EXPECT_EQ(presetNames(0), juce::StringArray({"Before", "One", "Two", "Three"}));
 }
 
+TEST_F(PresetBrowser, ThePresetRowMenuListsItsEntriesInOrderAndRunsTheChosenOne)
+{
+    // Each item as "text id", "(off)" added while disabled; "-" for a separator.
+    juce::StringArray items;
+    dialogs.menuHandler = [&items](const juce::PopupMenu& menu)
+    {
+        items.clear();
+        for (juce::PopupMenu::MenuItemIterator it(menu, false); it.next();)
+        {
+            const auto& item = it.getItem();
+            items.add(item.isSeparator
+                          ? juce::String("-")
+                          : item.text + " " + juce::String(item.itemID) + (item.isEnabled ? "" : " (off)"));
+        }
+        return 0;
+    };
+
+    dialogs.clipboard = {};
+    panel->showPresetRowMenu(0, 1, false);
+    EXPECT_EQ(items, juce::StringArray({"Rename 1", "-", "Load 5", "Save 6", "Insert 7", "Delete 8", "-", "Copy 2",
+                                        "Cut 3", "Paste 4 (off)", "-", "Import from file 9", "Export to file 10"}));
+
+    ASSERT_TRUE(db->insertEmptyPreset(0, 3, true));
+    dialogs.clipboard = "x";
+    panel->showPresetRowMenu(0, 3, true);
+    EXPECT_EQ(items, juce::StringArray({"Rename 1 (off)", "-", "Load 5 (off)", "Save 6", "Insert 7", "Delete 8", "-",
+                                        "Copy 2 (off)", "Cut 3 (off)", "Paste 4", "-", "Import from file 9",
+                                        "Export to file (inline XML) 10 (off)"}));
+
+    dialogs.menuHandler = nullptr;
+    dialogs.menuChoices = {3}; // Cut
+    panel->showPresetRowMenu(0, 1, false);
+    EXPECT_TRUE(dialogs.clipboard.contains("Two"));
+    EXPECT_EQ(presetNames(0), juce::StringArray({"One", "Three", "<empty>"}));
+
+    dialogs.menuChoices = {8};
+    dialogs.answers = {0};
+    panel->showPresetRowMenu(0, 0, false);
+    EXPECT_EQ(dialogs.questions.back().title, "Delete preset");
+    EXPECT_EQ(presetNames(0), juce::StringArray({"Three", "<empty>"}));
+}
+
+TEST_F(PresetBrowser, EachListAnswersForItsOwnRows)
+{
+    auto& banks = panel->getBankModel();
+    auto& presets = panel->getPresetModel();
+    EXPECT_EQ(banks.getNumRows(), 3);
+    EXPECT_EQ(presets.getNumRows(), 3);
+    juce::SparseSet<int> second;
+    second.addRange({1, 2});
+    EXPECT_EQ(banks.getDragSourceDescription(second), juce::var(1));
+    EXPECT_EQ(presets.getDragSourceDescription(second), juce::var(1));
+
+    // Return loads a preset; on a bank it loads nothing.
+    core->setSourcePreset({}, {}, {}, false);
+    banks.returnKeyPressed(1);
+    EXPECT_TRUE(core->getCurrentSetup()->getSourcePresetName().isEmpty());
+    presets.returnKeyPressed(1);
+    EXPECT_EQ(core->getCurrentSetup()->getSourcePresetName(), "Two");
+
+    // Delete asks for the kind of row it was pressed on.
+    dialogs.answers = {0};
+    presets.deleteKeyPressed(0);
+    EXPECT_EQ(dialogs.questions.back().title, "Delete preset");
+    EXPECT_EQ(presetNames(0), juce::StringArray({"Two", "Three"}));
+    dialogs.answers = {0};
+    banks.deleteKeyPressed(2);
+    EXPECT_EQ(dialogs.questions.back().title, "Delete bank");
+    EXPECT_EQ(bankNames(), juce::StringArray({"Alpha", "Beta"}));
+
+    // Selecting a bank row shows that bank's presets.
+    panel->getBankListBox().selectRow(1);
+    EXPECT_EQ(panel->getCurrentBank(), 1);
+    EXPECT_EQ(presets.getNumRows(), 0);
+}
+
 TEST_F(PresetBrowser, ActionsStopWhenThePanelGoesDuringADialog)
 {
     dialogs.menuHandler = [this](const juce::PopupMenu&)
