@@ -11,11 +11,19 @@
 #include "editor/presets/PluginPresetManagerComponent.h"
 #include "editor/presets/PresetListBoxes.h"
 
+#include <functional>
+#include <vector>
+
 namespace qx
 {
 
 namespace
 {
+
+// Names for the flags of the database and preference calls below.
+constexpr bool reloading = true;
+constexpr bool notifying = true;
+constexpr bool savingNow = true;
 
 PreferencesSet* preferenceSet()
 {
@@ -76,7 +84,8 @@ juce::File PluginPresetManagerComponent::chooseFile(bool save, const juce::Strin
     if (chosen == juce::File())
         return {};
     if (auto* prefs = preferenceSet())
-        prefs->set(PreferencesSet::lastDialogDirectory, chosen.getParentDirectory().getFullPathName(), false, true);
+        prefs->set(PreferencesSet::lastDialogDirectory, chosen.getParentDirectory().getFullPathName(), !savingNow,
+                   notifying);
     if (chosen.getFileExtension().isEmpty())
         chosen = chosen.withFileExtension(extension);
     return chosen;
@@ -320,7 +329,7 @@ void PluginPresetManagerComponent::addPreset(int bankIndex, int atIndex)
     }
     if (!core.savePreset(userPresets, bankIndex, atIndex, name))
     {
-        userPresets.deletePresetAt(bankIndex, atIndex, true, true);
+        userPresets.deletePresetAt(bankIndex, atIndex, reloading, notifying);
         showMessage("Add preset", "The preset could not be saved");
         return;
     }
@@ -370,7 +379,7 @@ void PluginPresetManagerComponent::deletePreset(int bankIndex, int presetIndex, 
         !askYesNo("Delete preset", "Do you really want to delete this preset? This operation cannot be undone"))
         return;
     if (alive != nullptr && userPresets.isOpen() && userPresets.isWritable() && !hasFixedSizeBanks())
-        userPresets.deletePresetAt(bankIndex, presetIndex, true, true);
+        userPresets.deletePresetAt(bankIndex, presetIndex, reloading, notifying);
 }
 
 void PluginPresetManagerComponent::clearOrDeletePreset(int bankIndex, int presetIndex, bool askFirst)
@@ -398,7 +407,7 @@ void PluginPresetManagerComponent::copyPreset(bool cut, int bankIndex, int prese
     if (hasFixedSizeBanks())
         userPresets.clearPreset(bankIndex, presetIndex, true);
     else if (userPresets.isOpen() && userPresets.isWritable())
-        userPresets.deletePresetAt(bankIndex, presetIndex, true, true);
+        userPresets.deletePresetAt(bankIndex, presetIndex, reloading, notifying);
 }
 
 void PluginPresetManagerComponent::pastePreset(int bankIndex, int presetIndex)
@@ -601,83 +610,63 @@ void PluginPresetManagerComponent::performBankRowMenuItem(int itemId, int bankIn
 
 void PluginPresetManagerComponent::showPresetRowMenu(int bankIndex, int presetIndex, bool altHeld)
 {
-    // Item ids of the preset row menu.
-    enum
+    // One entry per item, in menu order; an entry without text is a separator. The ids are the menu's results.
+    struct Entry
     {
-        rename = 1,
-        copy,
-        cut,
-        paste,
-        load,
-        save,
-        insert,
-        remove,
-        import,
-        exportFile
+        int id = 0;
+        juce::String text;
+        bool enabled = true;
+        std::function<void()> action;
     };
+    const Entry separator;
+
     const bool filled = !userPresets.isPresetEmpty(bankIndex, presetIndex);
     const bool fixed = hasFixedSizeBanks();
+    const int b = bankIndex;
+    const int p = presetIndex;
+    std::vector<Entry> entries{
+        {1, "Rename", filled, [this, b, p] { renamePreset(b, p); }},
+        separator,
+        {5, "Load", filled, [this, b, p] { loadPreset(b, p); }},
+        {6, "Save", true, [this, b, p] { savePreset(b, p); }},
+    };
+    // Fixed-size banks clear a filled slot; banks of any size insert and delete presets.
+    if (!fixed)
+        entries.push_back({7, "Insert", true, [this, b, p] { addPreset(b, p); }});
+    entries.push_back(
+        {8, fixed ? "Clear" : "Delete", filled || !fixed, [this, b, p] { clearOrDeletePreset(b, p, true); }});
+    entries.insert(
+        entries.end(),
+        {
+            separator,
+            {2, "Copy", filled, [this, b, p] { copyPreset(false, b, p); }},
+            {3, "Cut", filled, [this, b, p] { copyPreset(true, b, p); }},
+            {4, "Paste", UserDialogs::get().getClipboardText().isNotEmpty(), [this, b, p] { pastePreset(b, p); }},
+            separator,
+            {9, "Import from file", true, [this, b, p] { importPreset(b, p); }},
+            {10, altHeld ? "Export to file (inline XML)" : "Export to file", filled,
+             [this, b, p, altHeld] { exportPreset(b, p, altHeld); }},
+        });
+
     auto menu = createMenu();
-    menu.addItem(rename, "Rename", filled);
-    menu.addSeparator();
-    menu.addItem(load, "Load", filled);
-    menu.addItem(save, "Save");
-    if (fixed)
+    for (const auto& entry : entries)
     {
-        menu.addItem(remove, "Clear", filled);
+        if (entry.text.isEmpty())
+            menu.addSeparator();
+        else
+            menu.addItem(entry.id, entry.text, entry.enabled);
     }
-    else
-    {
-        menu.addItem(insert, "Insert");
-        menu.addItem(remove, "Delete");
-    }
-    menu.addSeparator();
-    menu.addItem(copy, "Copy", filled);
-    menu.addItem(cut, "Cut", filled);
-    menu.addItem(paste, "Paste", UserDialogs::get().getClipboardText().isNotEmpty());
-    menu.addSeparator();
-    menu.addItem(import, "Import from file");
-    menu.addItem(exportFile, altHeld ? "Export to file (inline XML)" : "Export to file", filled);
 
     juce::Component::SafePointer<PluginPresetManagerComponent> alive(this);
     const int result = UserDialogs::get().showMenu(menu, menuOptions());
-    if (alive == nullptr)
+    if (alive == nullptr || result == 0)
         return;
-    switch (result)
-    {
-    case rename:
-        renamePreset(bankIndex, presetIndex);
-        break;
-    case copy:
-        copyPreset(false, bankIndex, presetIndex);
-        break;
-    case cut:
-        copyPreset(true, bankIndex, presetIndex);
-        break;
-    case paste:
-        pastePreset(bankIndex, presetIndex);
-        break;
-    case load:
-        loadPreset(bankIndex, presetIndex);
-        break;
-    case save:
-        savePreset(bankIndex, presetIndex);
-        break;
-    case insert:
-        addPreset(bankIndex, presetIndex);
-        break;
-    case remove:
-        clearOrDeletePreset(bankIndex, presetIndex, true);
-        break;
-    case import:
-        importPreset(bankIndex, presetIndex);
-        break;
-    case exportFile:
-        exportPreset(bankIndex, presetIndex, altHeld);
-        break;
-    default:
-        break;
-    }
+    for (const auto& entry : entries)
+        if (entry.id == result && entry.action)
+        {
+            entry.action();
+            return;
+        }
 }
 
 } // namespace qx
