@@ -732,45 +732,45 @@ bool PresetManager::runWithIds_(const char* sql, std::initializer_list<juce::int
 namespace
 {
 // "+ 1 WHERE 1 AND bankindex >= ?1 AND bankindex < ?2": only the operators vary; the bounds are bound values.
-juce::String shiftStatement(const char* table, const char* column, const char* filter, int delta, int lower,
-                            bool lowerInclusive, int upper, bool upperInclusive, int firstBound)
+template <typename IndexRun>
+juce::String shiftStatement(const char* table, const char* column, const char* filter, int delta, const IndexRun& run,
+                            int firstBound)
 {
     juce::String sql;
     sql << "UPDATE " << table << " SET " << column << " = " << column << (delta > 0 ? " + 1" : " - 1") << filter;
     int bound = firstBound;
-    if (lower >= 0)
-        sql << " AND " << column << (lowerInclusive ? " >= ?" : " > ?") << bound++;
-    if (upper >= 0)
-        sql << " AND " << column << (upperInclusive ? " <= ?" : " < ?") << bound++;
+    if (run.lower >= 0)
+        sql << " AND " << column << (run.lowerInclusive ? " >= ?" : " > ?") << bound++;
+    if (run.upper >= 0)
+        sql << " AND " << column << (run.upperInclusive ? " <= ?" : " < ?") << bound++;
     return sql;
+}
+
+template <typename IndexRun>
+void bindRun(sqlite::Statement& statement, int firstBound, const IndexRun& run)
+{
+    int position = firstBound;
+    if (run.lower >= 0)
+        statement.bind(position++, run.lower);
+    if (run.upper >= 0)
+        statement.bind(position++, run.upper);
 }
 } // namespace
 
-bool PresetManager::shiftBanks_(int delta, int lower, bool lowerInclusive, int upper, bool upperInclusive)
+bool PresetManager::shiftBanks_(int delta, IndexRun run)
 {
-    const auto sql =
-        shiftStatement("banks", "bankindex", " WHERE 1", delta, lower, lowerInclusive, upper, upperInclusive, 1);
-    sqlite::Statement statement(connection, sql.toRawUTF8());
-    int position = 1;
-    if (lower >= 0)
-        statement.bind(position++, lower);
-    if (upper >= 0)
-        statement.bind(position++, upper);
+    sqlite::Statement statement(connection,
+                                shiftStatement("banks", "bankindex", " WHERE 1", delta, run, 1).toRawUTF8());
+    bindRun(statement, 1, run);
     return statement.run();
 }
 
-bool PresetManager::shiftPresets_(juce::int64 bankId, int delta, int lower, bool lowerInclusive, int upper,
-                                  bool upperInclusive)
+bool PresetManager::shiftPresets_(juce::int64 bankId, int delta, IndexRun run)
 {
-    const auto sql = shiftStatement("presets", "presetindex", " WHERE bankid = ?1", delta, lower, lowerInclusive, upper,
-                                    upperInclusive, 2);
-    sqlite::Statement statement(connection, sql.toRawUTF8());
+    sqlite::Statement statement(
+        connection, shiftStatement("presets", "presetindex", " WHERE bankid = ?1", delta, run, 2).toRawUTF8());
     statement.bind(1, bankId);
-    int position = 2;
-    if (lower >= 0)
-        statement.bind(position++, lower);
-    if (upper >= 0)
-        statement.bind(position++, upper);
+    bindRun(statement, 2, run);
     return statement.run();
 }
 
@@ -822,7 +822,7 @@ bool PresetManager::insertBankWithPresets_(int& position, const BankData& bank, 
         return false;
 
     const auto bankId = ++highestBankId;
-    if (!shiftBanks_(+1, position, true, -1, false) ||
+    if (!shiftBanks_(+1, IndexRun::from(position)) ||
         !insertBankRow_(bankId, position, bank.name, bank.createdWith, bank.allowCondition))
         return false;
 
@@ -894,7 +894,7 @@ bool PresetManager::deleteBank(int bank, bool notify)
                     return Change::failed;
             const bool deleted = runWithIds_("DELETE FROM presets WHERE bankid = ?1", {bankId}) &&
                                  runWithIds_("DELETE FROM banks WHERE bankid = ?1", {bankId}) &&
-                                 shiftBanks_(-1, bank, false, -1, false);
+                                 shiftBanks_(-1, IndexRun::after(bank));
             return deleted ? Change::made : Change::failed;
         },
         [&] { announce_("pm_bd", {bank}, [&](Listener& l) { l.bankDeleted(this, bank); }); });
@@ -928,8 +928,8 @@ bool PresetManager::moveBank(int from, int to, bool notify)
             juce::int64 bankId = -1;
             if (from == to || bankAt_(from, &bankId) == nullptr || bankAt_(to) == nullptr)
                 return Change::failed;
-            const bool shifted =
-                from < to ? shiftBanks_(-1, from, false, to, true) : shiftBanks_(+1, to, true, from, false);
+            const bool shifted = from < to ? shiftBanks_(-1, IndexRun::after(from).through(to))
+                                           : shiftBanks_(+1, IndexRun::from(to).before(from));
             return shifted && runWithIds_("UPDATE banks SET bankindex = ?1 WHERE bankid = ?2", {to, bankId})
                        ? Change::made
                        : Change::failed;
@@ -957,7 +957,7 @@ bool PresetManager::insertPreset(int bank, int position, const juce::String& nam
             position = position < 0 ? count : std::min(position, count);
 
             juce::int64 contentId = 0;
-            const bool inserted = shiftPresets_(bankId, +1, position, true, -1, false) &&
+            const bool inserted = shiftPresets_(bankId, +1, IndexRun::from(position)) &&
                                   (content == nullptr || insertContent_(*content, contentId)) &&
                                   insertPresetRow_(bankId, position, name, flag, contentId);
             return inserted ? Change::made : Change::failed;
@@ -986,7 +986,7 @@ bool PresetManager::deletePresetAt(int bank, int preset, bool reload, bool notif
                 (slot.preset->contentId <= 0 ||
                  runWithIds_("DELETE FROM presetcontents WHERE contentid = ?1", {slot.preset->contentId})) &&
                 runWithIds_("DELETE FROM presets WHERE presetid = ?1", {slot.presetId}) &&
-                shiftPresets_(slot.bankId, -1, preset, false, -1, false);
+                shiftPresets_(slot.bankId, -1, IndexRun::after(preset));
             return deleted ? Change::made : Change::failed;
         },
         [&] {
@@ -1134,8 +1134,8 @@ bool PresetManager::movePreset(int bank, int from, int to, bool notify)
             const auto slot = slotAt_(bank, from);
             if (from == to || slot.preset == nullptr || slotAt_(bank, to).preset == nullptr)
                 return Change::failed;
-            const bool shifted = from < to ? shiftPresets_(slot.bankId, -1, from, false, to, true)
-                                           : shiftPresets_(slot.bankId, +1, to, true, from, false);
+            const bool shifted = from < to ? shiftPresets_(slot.bankId, -1, IndexRun::after(from).through(to))
+                                           : shiftPresets_(slot.bankId, +1, IndexRun::from(to).before(from));
             return shifted &&
                            runWithIds_("UPDATE presets SET presetindex = ?1 WHERE presetid = ?2", {to, slot.presetId})
                        ? Change::made

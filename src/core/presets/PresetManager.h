@@ -236,10 +236,23 @@ private:
     [[nodiscard]] bool writeUserVersion_(int versionCode, int& errorCode);
     void closeConnection_();
 
+    // The indices that a shift moves: from or after a first index, up to the end or through or before a last one.
+    struct IndexRun
+    {
+        int lower = -1;
+        bool lowerInclusive = false;
+        int upper = -1;
+        bool upperInclusive = false;
+
+        [[nodiscard]] static IndexRun from(int index) { return {index, true}; }
+        [[nodiscard]] static IndexRun after(int index) { return {index, false}; }
+        [[nodiscard]] IndexRun through(int index) const { return {lower, lowerInclusive, index, true}; }
+        [[nodiscard]] IndexRun before(int index) const { return {lower, lowerInclusive, index, false}; }
+    };
+
     // Statements that run inside a modification's transaction.
-    [[nodiscard]] bool shiftBanks_(int delta, int lower, bool lowerInclusive, int upper, bool upperInclusive);
-    [[nodiscard]] bool shiftPresets_(juce::int64 bankId, int delta, int lower, bool lowerInclusive, int upper,
-                                     bool upperInclusive);
+    [[nodiscard]] bool shiftBanks_(int delta, IndexRun run);
+    [[nodiscard]] bool shiftPresets_(juce::int64 bankId, int delta, IndexRun run);
     [[nodiscard]] bool insertBankRow_(juce::int64 bankId, int position, const juce::String& name, int createdWith,
                                       const juce::String& allowCondition);
     [[nodiscard]] bool insertPresetRow_(juce::int64 bankId, int index, const juce::String& name, int flag,
