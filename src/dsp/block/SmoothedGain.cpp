@@ -1,6 +1,7 @@
 #include "dsp/block/SmoothedGain.h"
 
+#include "dsp/block/Decibels.h"
 void SmoothedGain::setTargetDb(float db)
 {
-    setTargetLinear(std::pow(10.0f, db / 20.0f));
+    setTargetLinear(decibelsToGain(db));
 }

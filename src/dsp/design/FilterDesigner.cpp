@@ -1,5 +1,6 @@
 #include "dsp/design/FilterDesigner.h"
 
+#include "dsp/block/Decibels.h"
 #include "dsp/design/BaseFilter.h"
 #include "dsp/design/MatchedDesign.h"
 
@@ -183,7 +184,7 @@ void BiquadSection::setHighShelfMatched(float rate, float gainDb, float hz, floa
         setIdentity();
         return;
     }
-    const float a = std::pow(10.0f, gainDb / 40.0f);
+    const float a = decibelsToGain(gainDb / 2.0f);
     const float w = (hz + hz) * 3.1415927f;
     if (a > 1.0f)
         designMatchedFilter(this, rate, a * a, a * w / q1, w * w, 1.0f, w / q2, w * w);
@@ -201,12 +202,12 @@ void BiquadSection::setPeakMatched(float rate, float gainDb, float hz, float q)
     const float w = hz * 6.2831855f;
     if (gainDb > 0.0f)
     {
-        const float g = std::pow(10.0f, gainDb / 20.0f);
+        const float g = decibelsToGain(gainDb);
         designMatchedFilter(this, rate, 1.0f, g * w / q, w * w, 1.0f, w / q, w * w);
     }
     else
     {
-        const float g = std::pow(10.0f, -gainDb / 20.0f);
+        const float g = decibelsToGain(-gainDb);
         designMatchedFilter(this, rate, 1.0f, w / q, w * w, 1.0f, g * w / q, w * w);
     }
 }

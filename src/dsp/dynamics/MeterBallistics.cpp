@@ -1,6 +1,7 @@
 #include "dsp/dynamics/MeterBallistics.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "dsp/dynamics/TimeConstant.h"
 
 #include <algorithm>
@@ -67,12 +68,12 @@ void MeterBallistics::reset()
 
 void MeterBallistics::setCalibrationDb(float db)
 {
-    calibration[0] = 4.05f * std::pow(10.0f, (-14.0f - db) / 20.0f);
+    calibration[0] = 4.05f * decibelsToGain(-14.0f - db);
 }
 
 void MeterBallistics::setFullScaleDb(float db)
 {
-    fullScale = std::pow(10.0f, db / 20.0f);
+    fullScale = decibelsToGain(db);
 }
 
 void MeterBallistics::smootherStep()

@@ -8,3 +8,9 @@ inline float timeConstantCoefficient(float seconds, float rate, float n = 1.0f)
 {
     return 1.0f - std::pow(2.7185f, -n / (seconds * rate));
 }
+
+// The per-sample factor that brings a level down by 40 dB in the given time, 10^(-2 / (seconds · rate)).
+inline float fortyDecibelDecay(float seconds, float rate)
+{
+    return std::pow(10.0f, -2.0f / (seconds * rate));
+}

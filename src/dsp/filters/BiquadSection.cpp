@@ -1,5 +1,7 @@
 #include "dsp/filters/BiquadSection.h"
 
+#include "dsp/block/Decibels.h"
+
 #include <cmath>
 #include <complex>
 
@@ -63,7 +65,7 @@ void BiquadSection::setPeak(float gainDb, float hz, float q)
         setIdentity();
         return;
     }
-    const float a = std::pow(10.0f, std::fabs(gainDb) / 20.0f);
+    const float a = decibelsToGain(std::fabs(gainDb));
     const float w = twoPi * hz;
     if (gainDb > 0.0f)
         setAnalog(1.0f, a * w / q, w * w, 1.0f, w / q, w * w);
@@ -78,7 +80,7 @@ void BiquadSection::setLowShelf(float gainDb, float hz, float q1, float q2)
         setIdentity();
         return;
     }
-    const float a = std::pow(10.0f, gainDb / 40.0f);
+    const float a = decibelsToGain(gainDb / 2.0f);
     const float w = (2.0f * hz) * pi;
     const float aa = a * a;
     if (a > 1.0f)
@@ -94,7 +96,7 @@ void BiquadSection::setHighShelf(float gainDb, float hz, float q1, float q2)
         setIdentity();
         return;
     }
-    const float a = std::pow(10.0f, gainDb / 40.0f);
+    const float a = decibelsToGain(gainDb / 2.0f);
     const float w = (2.0f * hz) * pi;
     const float aa = a * a;
     if (a > 1.0f)
@@ -174,7 +176,7 @@ void BiquadSection::setCascade(float a, float b, float c, float d, float e, floa
 
 void BiquadSection::applyGainDb(float db)
 {
-    const float gain = std::pow(10.0f, db / 20.0f);
+    const float gain = decibelsToGain(db);
     b0 *= gain;
     b1 *= gain;
     b2 *= gain;

@@ -1,19 +1,13 @@
 #pragma once
 
+#include "dsp/block/Decibels.h"
 #include "dsp/dynamics/MeterBallistics.h"
 
 #include <algorithm>
 #include <cmath>
 
-// Readings of level meters in dB. Below 1e-4 a level reads -10000; a single-channel reading never goes below
-// -1000, so that a meter fed by one channel stays on its scale.
-constexpr float silentLevelDb = -10000.0f;
+// A single-channel level reading never goes below -1000 dB, so that a meter fed by one channel stays on its scale.
 constexpr float monoFloorDb = -1000.0f;
-
-inline float levelDb(float level)
-{
-    return level < 1e-4f ? silentLevelDb : 20.0f * std::log10(level);
-}
 
 // The larger of two meters with two channels; the first alone, floored, with one.
 inline float largerLevelDb(const MeterBallistics& a, const MeterBallistics& b, int channels)

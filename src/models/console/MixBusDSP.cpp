@@ -1,6 +1,7 @@
 #include "models/console/MixBusDSP.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,8 +118,8 @@ void MixBusDSP::reconfigure()
     std::array<float, 8> t{};
     for (size_t i = 0; i < t.size(); ++i)
         t[i] = toleranceOn ? toleranceTable[static_cast<size_t>(4 * std::clamp(instanceIndex, 0, 15)) + i] : 1.0f;
-    const float b = std::pow(10.0f, mixDb / 20.0f);
-    const float d = std::pow(10.0f, (1.6f * mixDb + 3.6f) / 20.0f);
+    const float b = decibelsToGain(mixDb);
+    const float d = decibelsToGain(1.6f * mixDb + 3.6f);
 
     static constexpr float sagFactors[] = {4.0f, 1.0f, 8.0f};
     static constexpr float softLimits[] = {3.4f, 2.4f, 2.8f};

@@ -1,6 +1,7 @@
 #include "models/console/TapeMachineSim.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "dsp/block/SharedNoise.h"
 #include "models/common/BlockRateLfo.h"
 
@@ -192,7 +193,7 @@ void TapeMachineSim::designFilters()
 
     // A shelf that rises by e dB between F and F·G rad/s on record, and its inverse on playback: around a linear
     // path the pair cancels, and the curve between them makes the high frequencies saturate first.
-    const float g = std::pow(10.0f, (s.emphasisDb - (biased ? 9.0f : 0.0f)) / 20.0f);
+    const float g = decibelsToGain(s.emphasisDb - (biased ? 9.0f : 0.0f));
     const float f = s.emphasisCorner;
     first.preEmphasis.setAnalog(g, f * g, 1.0f, f * g);
     first.deEmphasis.setAnalog(1.0f, f * g, g, f * g);

@@ -1,6 +1,7 @@
 #include "models/echo/AltecCompr.h"
 
-#include "models/common/Gains.h"
+#include "dsp/block/Decibels.h"
+#include "dsp/dynamics/TimeConstant.h"
 
 #include <cmath>
 
@@ -8,8 +9,8 @@ void AltecCompr::prepare(int inputs, int, float rate)
 {
     compressor.prepare(inputs, 0, rate);
     compressor.ownerValue = -9.0f; // the threshold in dB
-    compressor.threshold = std::pow(10.0f, -0.45f);
-    compressor.attack = std::pow(10.0f, -2.0f / (0.02f * rate));
+    compressor.threshold = decibelsToGain(-9.0f);
+    compressor.attack = fortyDecibelDecay(0.02f, rate);
     compressor.gainSmoother.sampleRate = rate;
     compressor.gainSmoother.setLowPass(157.00002f);
     compressor.cornerHz = 200.0f;

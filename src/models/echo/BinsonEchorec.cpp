@@ -36,7 +36,7 @@ EchoDrum::EchoDrum() : line(std::make_unique<BasicDelay>(lineLength))
     wow1.waveform = wow2.waveform = LfoWaveform::sine;
     setAtOnce(feedbackLevel, 0.0f);
     meter.setMode(MeterBallistics::fast);
-    meter.gain = std::pow(10.0f, -0.7f);
+    meter.gain = decibelsToGain(-14.0f);
     meter.setFullScaleDb(0.0f);
     line->feedback = 0.0f;
     noiseLoop = echoNoiseLoop(); // made here, never in a block step

@@ -51,7 +51,7 @@ TwAdaStd1::TwAdaStd1() : TableEffect(rows, 1, true)
     setAtOnce(wetGain[0], 0.5f);
     setAtOnce(wetGain[1], 0.5f);
     inputMeter.setMode(MeterBallistics::fast);
-    inputMeter.gain = std::pow(10.0f, -0.9f);
+    inputMeter.gain = decibelsToGain(-18.0f);
     inputMeter.setFullScaleDb(2.0f);
     compressor.compressor.init();
     // No reset: the lines, filters and feedback pair are already silent, and the sweep and modulation oscillators

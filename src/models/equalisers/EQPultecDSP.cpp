@@ -1,6 +1,7 @@
 #include "models/equalisers/EQPultecDSP.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "dsp/design/FilterDesigner.h"
 #include "models/common/ControlLaws.h"
 #include "models/common/DisplayAxis.h"
@@ -135,7 +136,7 @@ void EQPultecDSP::applyParameter(int index, float value, float)
         outputLevel.setTargetDb(value);
         break;
     case clipperLevel:
-        clipLevel = std::pow(10.0f, value / 20.0f);
+        clipLevel = decibelsToGain(value);
         clipperActive = value <= 0.0f;
         configureClipper();
         return;
@@ -214,7 +215,7 @@ void EQPultecDSP::applyParameter(int index, float value, float)
         oversample = on;
         return;
     case calibration:
-        calibrationFactor = std::pow(10.0f, (-14.0f - value) / 20.0f);
+        calibrationFactor = decibelsToGain(-14.0f - value);
         return;
     default:
         return;
@@ -259,13 +260,13 @@ void EQPultecDSP::designProgram(ProgramSections& out, bool fromTargets) const
     const float h = static_cast<float>(at(highBoostGlide));
     const float bw = static_cast<float>(at(bandwidthGlide));
     const float db = (16.6f - 6.0f * bw) * h;
-    const float gain = std::pow(10.0f, db / 20.0f);
+    const float gain = decibelsToGain(db);
     const float d = (h + 0.5f) * (1.35f - 0.8f * bw);
     designMatchedFilter(&out.highPeak, sampleRate, 1.0f, gain * w / d, w * w, 1.0f, w / d, w * w);
 
     // High shelf cut.
     const float t = static_cast<float>(at(highAttenGlide));
-    const float g = std::pow(10.0f, -15.1f * t * t / 20.0f);
+    const float g = decibelsToGain(-15.1f * t * t);
     static constexpr float attenHz[] = {800.0f, 1600.0f, 3200.0f};
     const float wa = twoPiApprox * attenHz[std::clamp(attenStep, 0, 2)];
     out.highAtten.setAnalog(g / wa, 1.0f, 1.0f / wa, 1.0f);

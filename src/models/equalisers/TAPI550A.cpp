@@ -1,6 +1,7 @@
 #include "models/equalisers/TAPI550A.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "dsp/design/FilterDesigner.h"
 #include "models/common/ControlLaws.h"
 #include "models/equalisers/FirstOrderInBiquad.h"
@@ -197,7 +198,7 @@ void TAPI550A::designPeak(BiquadSection& section, float hz, float position, bool
     }
     const float w = 6.2831855f * hz;
     const float q = 0.21f + 0.92f * std::pow(std::fabs(g), 1.3f);
-    const float a = std::pow(10.0f, std::fabs(db) / 20.0f);
+    const float a = decibelsToGain(std::fabs(db));
     if (db > 0.0f && cued)
         designMatchedFilter(&section, sampleRate, 0.0f, a * w / q, 0.0f, 1.0f, w / q, w * w);
     else if (db > 0.0f)
@@ -230,8 +231,8 @@ void TAPI550A::designBand(Band band)
         else
         {
             const float db = gainLawDb(2.0f * (position - 0.5f));
-            const float spread = std::pow(10.0f, (12.0f - std::fabs(db)) / 20.0f);
-            const float linear = std::pow(10.0f, db / 20.0f);
+            const float spread = decibelsToGain(12.0f - std::fabs(db));
+            const float linear = decibelsToGain(db);
             if (band == low)
             {
                 const float corner = 1.1f * hz * spread;

@@ -2,6 +2,7 @@
 
 #include "dsp/block/BlockBuffer.h"
 #include "dsp/block/BlockOps.h"
+#include "dsp/dynamics/TimeConstant.h"
 #include "dsp/filters/BiquadSection.h"
 
 #include <cmath>
@@ -22,8 +23,8 @@ struct BandDetector
     // At the prepared rate.
     void setTimes(float attackSeconds, float releaseSeconds)
     {
-        attack = 1.0f - std::pow(10.0f, -2.0f / (1.05f * attackSeconds * band.sampleRate));
-        release = 1.0f - std::pow(10.0f, -2.0f / (releaseSeconds * band.sampleRate));
+        attack = 1.0f - fortyDecibelDecay(1.05f * attackSeconds, band.sampleRate);
+        release = 1.0f - fortyDecibelDecay(releaseSeconds, band.sampleRate);
     }
 
     void reset()

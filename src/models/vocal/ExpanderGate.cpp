@@ -1,6 +1,7 @@
 #include "models/vocal/ExpanderGate.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "dsp/block/SharedNoise.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ void ExpanderGate::reset()
 void ExpanderGate::setThresholdDb(float db)
 {
     on = db > -59.0f;
-    threshold = std::pow(10.0f, db / 20.0f);
+    threshold = decibelsToGain(db);
 }
 
 void ExpanderGate::process(BlockBuffer* outputs, const BlockBuffer* inputs)

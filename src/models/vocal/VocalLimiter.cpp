@@ -1,6 +1,7 @@
 #include "models/vocal/VocalLimiter.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ void VocalLimiter::reset()
 void VocalLimiter::setThreshold(float db, float position)
 {
     outputGain = 0.8f + 0.15f * position;
-    inputGain = std::pow(10.0f, -db / 20.0f) / outputGain;
+    inputGain = decibelsToGain(-db) / outputGain;
 }
 
 void VocalLimiter::process(BlockBuffer* outputs, const BlockBuffer* inputs)

@@ -1,6 +1,7 @@
 #include "models/vocal/VocalMultiband.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 
 #include <cmath>
 
@@ -57,12 +58,12 @@ void VocalMultiband::applyVoicing()
 
 void VocalMultiband::setDeBoxAmountDb(float db)
 {
-    deBox.setThreshold(std::pow(10.0f, -1.5f * db / 20.0f));
+    deBox.setThreshold(decibelsToGain(-1.5f * db));
 }
 
 void VocalMultiband::setDeEsserAmountDb(float db)
 {
-    deEsser.setDepth(std::pow(10.0f, db / 20.0f) - 1.0f);
+    deEsser.setDepth(decibelsToGain(db) - 1.0f);
 }
 
 void VocalMultiband::process(BlockBuffer* io, BlockBuffer* work, int channels)

@@ -1,6 +1,7 @@
 #include "dsp/dynamics/EnvelopeFollower.h"
 #include "dsp/dynamics/MeterBallistics.h"
 #include "dsp/dynamics/SideChainCompressor.h"
+#include "dsp/dynamics/TimeConstant.h"
 #include "support/Signals.h"
 
 #include <cmath>
@@ -8,6 +9,16 @@
 
 namespace
 {
+
+TEST(TimeConstant, EachLawFallsByItsOwnMeasureInItsTime)
+{
+    // 10 ms at 48 kHz is 480 samples: the 40 dB law ends at 10^-2 of the start, the one-pole law at 2.7185^-1.
+    const int samples = 480;
+    EXPECT_NEAR(std::pow(double(fortyDecibelDecay(0.01f, 48000.0f)), samples), 0.01, 1e-5);
+    EXPECT_NEAR(std::pow(1.0 - timeConstantCoefficient(0.01f, 48000.0f), samples), 1.0 / 2.7185, 1e-5);
+    // Per block, 32 samples take one step.
+    EXPECT_NEAR(std::pow(1.0 - timeConstantCoefficient(0.01f, 48000.0f, 32.0f), samples / 32), 1.0 / 2.7185, 1e-5);
+}
 
 TEST(MeterBallistics, DefaultsAndRates)
 {
