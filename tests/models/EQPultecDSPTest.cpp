@@ -387,14 +387,15 @@ TEST(EQPultecDSP, ClipperLimitsFromZeroDecibelsAndItsMeterShowsIt)
     setRow(model, "HPF/LPF On", 0);
     const std::vector<float> tone = qor::test::sine(1000.0, 44100.0, 8192, 1.5);
     runModel(model, {tone, tone});
-    EXPECT_EQ(model.getMeter(0), 0.0f); // off at 1 dB
+    EXPECT_EQ(model.getMeter(EQPultecDSP::clipActivityMeter), 0.0f); // off at 1 dB
 
     setRow(model, "Clipper", 0);
     runModel(model, {tone, tone});
-    EXPECT_GT(model.getMeter(0), 0.5f);
+    EXPECT_GT(model.getMeter(EQPultecDSP::clipActivityMeter), 0.5f);
     const std::vector<float> quiet = qor::test::sine(1000.0, 44100.0, 44100 * 3, 0.1);
     runModel(model, {quiet, quiet});
-    EXPECT_EQ(model.getMeter(0), 0.0f); // below the knee nothing is shaped and the meter falls
+    EXPECT_EQ(model.getMeter(EQPultecDSP::clipActivityMeter),
+              0.0f); // below the knee nothing is shaped and the meter falls
 }
 
 TEST(EQPultecDSP, SaturationRisesWithLevelAndOversamplingLowersItsAliases)

@@ -116,21 +116,21 @@ TEST(Enhancer, BypassPassesTheInputAndLetsTheMeterFall)
     model.prepare(2, 2, 44100.0f);
     const Signal tone = qor::test::sine(1000.0, rate, 8192, 0.5);
     runModel(model, {tone, tone});
-    const float before = model.getMeter(0);
+    const float before = model.getMeter(QorSorvane::levelMeter);
     EXPECT_GT(before, -40.0f);
 
     model.setActive(0);
     const Signal left = qor::test::sine(1000.0, rate, 4096, 0.5);
     const Signal right = qor::test::sine(700.0, rate, 4096, 0.3);
     EXPECT_EQ(runModel(model, {left, right}), (std::vector<Signal>{left, right}));
-    EXPECT_LT(model.getMeter(0), before - 1.0f);
+    EXPECT_LT(model.getMeter(QorSorvane::levelMeter), before - 1.0f);
 
     // Model 0 running holds the reading.
     model.setActive(1);
     setRow(model, "Model", 0.0f);
-    const float held = model.getMeter(0);
+    const float held = model.getMeter(QorSorvane::levelMeter);
     runModel(model, {tone, tone});
-    EXPECT_EQ(model.getMeter(0), held);
+    EXPECT_EQ(model.getMeter(QorSorvane::levelMeter), held);
 }
 
 } // namespace

@@ -177,14 +177,14 @@ TEST(MixBusDSP, PowerOffPassesAudioWhileTheMetersFall)
     MixBusDSP& model = *owned;
     const std::vector<float> loud = qor::test::sine(1000.0, rate, 32 * 200, 0.5);
     runModel(model, {loud, loud});
-    const float before = model.getMeter(0);
+    const float before = model.getMeter(MixBusDSP::channel1Meter);
     EXPECT_GT(before, -40.0f);
     setRow(model, "Power", 0);
     const std::vector<float> in = qor::test::noise(32 * 50, 0.5);
     const auto out = runModel(model, {in, in});
     EXPECT_EQ(out[0], in);
     EXPECT_EQ(out[1], in);
-    EXPECT_LT(model.getMeter(0), before);
+    EXPECT_LT(model.getMeter(MixBusDSP::channel1Meter), before);
 }
 
 TEST(MixBusDSP, PowerAndChannelBusSwitchOnlyPastTheirMidpoint)
@@ -228,17 +228,17 @@ TEST(MixBusDSP, SilenceReadsTheFloorAndMonoReadsChannelOneTwice)
 {
     auto owned = prepared(1);
     MixBusDSP& model = *owned;
-    EXPECT_EQ(model.getMeter(0), -10000.0f);
+    EXPECT_EQ(model.getMeter(MixBusDSP::channel1Meter), -10000.0f);
     const std::vector<float> tone = qor::test::sine(1000.0, rate, 32 * 200, 0.5);
     const auto out = runModel(model, {tone});
     for (float s : out[0])
         ASSERT_TRUE(std::isfinite(s));
-    EXPECT_GT(model.getMeter(0), -40.0f);
-    EXPECT_EQ(model.getMeter(1), model.getMeter(0));
+    EXPECT_GT(model.getMeter(MixBusDSP::channel1Meter), -40.0f);
+    EXPECT_EQ(model.getMeter(MixBusDSP::channel2Meter), model.getMeter(MixBusDSP::channel1Meter));
 
     const std::vector<float> silence(static_cast<size_t>(rate) * 20, 0.0f);
     runModel(model, {silence});
-    EXPECT_EQ(model.getMeter(0), -10000.0f);
+    EXPECT_EQ(model.getMeter(MixBusDSP::channel1Meter), -10000.0f);
 }
 
 TEST(MixBusDSP, UnpreparedModelPlaysDefinedSilenceOnSilence)

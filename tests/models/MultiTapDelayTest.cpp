@@ -29,6 +29,12 @@ void settle(TEffect& model, int blocks = settleBlocks)
         model.process(out, in, 0);
 }
 
+// The time of tap k (1 to 6) in seconds, as the model's meter reads it.
+double tapSeconds(TwAdaStd1& model, int tap)
+{
+    return model.getMeter(TwAdaStd1::firstTapTimeMeter + tap - 1);
+}
+
 double echoSeconds(TEffect& model, double rate)
 {
     Signal in(static_cast<size_t>(2.0 * rate), 0.0f);
@@ -49,12 +55,12 @@ TEST(MultiTapDelay, SyncedQuarterAt120BpmIsHalfASecondAlsoAfterARateChange)
     model.prepare(2, 2, 44100.0f);
     model.setTempo(120.0f);
     settle(model);
-    EXPECT_NEAR(model.getMeter(6), 0.5, 1e-4);
+    EXPECT_NEAR(tapSeconds(model, 6), 0.5, 1e-4);
     EXPECT_NEAR(echoSeconds(model, 44100.0), 0.5, 0.001);
 
     model.prepare(2, 2, 96000.0f);
     settle(model);
-    EXPECT_NEAR(model.getMeter(6), 0.5, 1e-4);
+    EXPECT_NEAR(tapSeconds(model, 6), 0.5, 1e-4);
     EXPECT_NEAR(echoSeconds(model, 96000.0), 0.5, 0.001);
 }
 
@@ -69,7 +75,7 @@ TEST(MultiTapDelay, QuantizeMorphsTheTapsFromIrregularToEven)
         setRow(model, "Quantize", q);
         settle(model, 600);
         for (int k = 1; k <= 6; ++k)
-            EXPECT_NEAR(model.getMeter(k) / model.getMeter(6), (q > 0 ? even : free)[k - 1] / 3330.0f, 1e-5)
+            EXPECT_NEAR(tapSeconds(model, k) / tapSeconds(model, 6), (q > 0 ? even : free)[k - 1] / 3330.0f, 1e-5)
                 << "quantize " << q << ", tap " << k;
     }
 }
@@ -90,7 +96,7 @@ TEST(MultiTapDelay, FixedRangeTimesAndTheHalvingThatKeepsThemInTheLine)
         setRow(model, "Delay Fixed", 1.0f); // after the mode, in the rows' order
         setRow(model, "Delay CV Mix", 0.0f);
         settle(model);
-        EXPECT_NEAR(model.getMeter(6), c.seconds, 1e-4) << c.rate << " Hz";
+        EXPECT_NEAR(tapSeconds(model, 6), c.seconds, 1e-4) << c.rate << " Hz";
     }
 }
 
@@ -106,7 +112,7 @@ TEST(MultiTapDelay, TheMeterHalvesATapThatTheSweptShareTakesPastTheLine)
     setRow(model, "Delay Sync Division", 10.0f);
     model.setTempo(132.0f);
     settle(model, 600);
-    EXPECT_NEAR(model.getMeter(6), 180.0 / 132.0 / 2.0, 1e-4);
+    EXPECT_NEAR(tapSeconds(model, 6), 180.0 / 132.0 / 2.0, 1e-4);
     const double heard = echoSeconds(model, rate);
     EXPECT_GT(heard, (261818.0 + 1065.6) / 2.0 / rate - 0.001);
     EXPECT_LT(heard, (261818.0 + 5328.0) / 2.0 / rate + 0.001);
@@ -129,7 +135,7 @@ TEST(MultiTapDelay, EveryTapOnScalesTheTapMixBySixToTheMinusZeroPointFour)
                 for (int k = 1; k <= 6; ++k)
                     setRow(model, "Tap" + std::to_string(k) + side + " on/off", 1.0f);
         settle(model, 600);
-        const double tap = model.getMeter(6);
+        const double tap = tapSeconds(model, 6);
         Signal in(static_cast<size_t>(0.5 * rate), 0.0f);
         in[0] = 0.01f;
         const Signal out = runModel(model, {in, in})[0];
@@ -175,7 +181,7 @@ TEST(MultiTapDelay, RegenerationRepeatsTheRegenerationTap)
         setRow(model, "Regeneration on/off", on ? 1.0f : 0.0f);
         setRow(model, "Regen Level", 100.0f);
         settle(model);
-        const double tap = model.getMeter(6);
+        const double tap = tapSeconds(model, 6);
         Signal in(static_cast<size_t>(rate), 0.0f);
         in[0] = 0.5f;
         const Signal out = runModel(model, {in, in})[0];

@@ -236,7 +236,7 @@ TEST(TAPI550A, HarmonicsAndTheirIndicatorRiseWithLevel)
         TAPI550A model;
         const std::vector<float> tone = qor::test::sine(500.0, 44100.0, 16384, amplitude);
         std::vector<float> out = runModel(model, {tone, tone})[0];
-        meter.push_back(model.getMeter(0));
+        meter.push_back(model.getMeter(TAPI550A::harmonicsMeter));
         out.erase(out.begin(), out.begin() + 8192);
         dbc.push_back(qor::test::harmonicDbc(out, 500.0, 2, 44100.0));
     }

@@ -281,19 +281,20 @@ TEST(TapeMachineSim, BlendIsStoredForTheOwnerAndChangesNothingHere)
 TEST(TapeMachineSim, MetersReadTheRecordLevelInDecibelsWithTheirOffset)
 {
     auto model = prepared(1);
-    EXPECT_EQ(model->getMeter(0), -10001.5f) << "silent from the start";
-    EXPECT_EQ(model->getMeter(2), 0.0f);
+    EXPECT_EQ(model->getMeter(TapeMachineSim::channel1Meter), -10001.5f) << "silent from the start";
+    EXPECT_EQ(model->getMeter(TapeMachineSim::channel2Meter + 1), 0.0f) << "no third meter";
     const std::vector<float> quiet = qor::test::sine(1000.0, rate, 32 * 1000, 0.01);
     runModel(*model, {quiet});
-    const float quietDb = model->getMeter(0);
-    EXPECT_EQ(model->getMeter(1), quietDb) << "mono reads channel 1 twice";
+    const float quietDb = model->getMeter(TapeMachineSim::channel1Meter);
+    EXPECT_EQ(model->getMeter(TapeMachineSim::channel2Meter), quietDb) << "mono reads channel 1 twice";
     setRow(*model, "Rec Level", 6.0f);
     runModel(*model, {quiet});
-    EXPECT_NEAR(model->getMeter(0) - quietDb, 6.0, 0.1) << "the meter takes the signal after the record gain";
+    EXPECT_NEAR(model->getMeter(TapeMachineSim::channel1Meter) - quietDb, 6.0, 0.1)
+        << "the meter takes the signal after the record gain";
 
     const std::vector<float> silence(static_cast<size_t>(rate) * 20, 0.0f);
     runModel(*model, {silence});
-    EXPECT_EQ(model->getMeter(0), -10001.5f);
+    EXPECT_EQ(model->getMeter(TapeMachineSim::channel1Meter), -10001.5f);
 }
 
 TEST(TapeMachineSim, UnpreparedModelStaysDefinedAtItsPlaceholderRate)

@@ -234,10 +234,10 @@ TEST(TubeDistortion, MeterReadsTheDriveAndOnlyIndexZero)
 {
     TQCultureVulture model;
     setRow(model, "Level", 0.0f);
-    EXPECT_EQ(model.getMeter(0), -10000.0f);
+    EXPECT_EQ(model.getMeter(TQCultureVulture::levelMeter), -10000.0f);
     settledGainDb(model, -6.0);
-    EXPECT_GT(model.getMeter(0), -40.0f);
-    EXPECT_EQ(model.getMeter(1), 0.0f);
+    EXPECT_GT(model.getMeter(TQCultureVulture::levelMeter), -40.0f);
+    EXPECT_EQ(model.getMeter(TQCultureVulture::levelMeter + 1), 0.0f) << "no second meter";
 }
 
 } // namespace

@@ -146,5 +146,5 @@ void PeakHoldMeter::fall()
 
 float PeakHoldMeter::getDb() const
 {
-    return value < 1e-4f ? -10000.0f : 20.0f * std::log10(value);
+    return levelDb(value);
 }

@@ -18,7 +18,7 @@ void TEffect::setTempo(float) {}
 
 float TEffect::getMeter(int)
 {
-    return 0.0f;
+    return noMeterReading;
 }
 
 float TEffect::getMeterByKind(int, int, int)

@@ -15,6 +15,9 @@ struct EffectInfo
     int bufferHint = 16384;
 };
 
+// What getMeter answers for an index that names no meter of the model.
+constexpr float noMeterReading = 0.0f;
+
 // Value that getGainReduction returns when a model has no reading.
 constexpr float noGainReduction = 1048576.0f;
 

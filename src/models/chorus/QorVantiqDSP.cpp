@@ -272,9 +272,9 @@ void QorVantiqDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
 
 float QorVantiqDSP::getMeter(int index)
 {
-    if (index == 0 || index == 1)
+    if (index == leftOutputMeter || index == rightOutputMeter)
         return levelDb(meters[static_cast<size_t>(index)].output);
-    if (index >= 2 && index < storedRows)
+    if (index >= firstEnvelopeOffsetMeter && index <= lastEnvelopeOffsetMeter)
         return (2.0f * stored[static_cast<size_t>(index)] - 1.0f) * envelope;
-    return -1000.0f; // no such meter
+    return noMeterDb;
 }

@@ -142,7 +142,15 @@ public:
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     void setTempo(float bpm) override;
-    // 0 and 1: the wet level of each output; 2 to 99: the live offset of an envelope row.
+    // Meter indices of getMeter.
+    enum Meter
+    {
+        leftOutputMeter, // the wet level of each output in dB
+        rightOutputMeter,
+        firstEnvelopeOffsetMeter, // from here to the last stored row: the live offset of the row of that index
+        lastEnvelopeOffsetMeter = storedRows - 1,
+    };
+
     float getMeter(int index) override;
     void setActive(int state) override;
 

@@ -9,6 +9,9 @@
 // A single-channel level reading never goes below -1000 dB, so that a meter fed by one channel stays on its scale.
 constexpr float monoFloorDb = -1000.0f;
 
+// What the echo and chorus models answer for an index that names no meter of theirs.
+constexpr float noMeterDb = -1000.0f;
+
 // The larger of two meters with two channels; the first alone, floored, with one.
 inline float largerLevelDb(const MeterBallistics& a, const MeterBallistics& b, int channels)
 {

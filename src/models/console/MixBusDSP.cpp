@@ -19,9 +19,6 @@ constexpr float toleranceTable[68] = {
     0.9632, 1.0363, 0.9883, 1.0196, 0.9875, 1.0322, 0.9833, 0.9995, 1.0371, 0.9741, 0.9796, 0.9841,
 };
 
-constexpr float meterFloor = 1e-4f;
-constexpr float silentDb = -10000.0f;
-
 } // namespace
 
 MixBusDSP::MixBusDSP() : TableEffect(rows, 1)
@@ -225,11 +222,10 @@ void MixBusDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
 
 float MixBusDSP::getMeter(int index)
 {
-    if (index != 0 && index != 1)
-        return 0.0f;
+    if (index != channel1Meter && index != channel2Meter)
+        return noMeterReading;
     const int ch = channels < 2 ? 0 : index;
-    const float level = channelState[static_cast<size_t>(ch)].meter.output;
-    return level < meterFloor ? silentDb : 20.0f * std::log10(level);
+    return levelDb(channelState[static_cast<size_t>(ch)].meter.output);
 }
 
 void MixBusDSP::tickMeters(int elapsedMs)

@@ -50,7 +50,13 @@ public:
     void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
-    // 0 and 1: the channels' levels in dB, -10000 below the detector's floor.
+    // Meter indices of getMeter: the channels' levels in dB (channel 1's for both with one channel).
+    enum Meter
+    {
+        channel1Meter,
+        channel2Meter,
+    };
+
     float getMeter(int index) override;
     void tickMeters(int elapsedMs) override;
 

@@ -38,7 +38,6 @@ constexpr int humRestartSamples = 1000000;
 // The record amplifier runs 1.3 dB hot against its row's 0 dB.
 constexpr float recordReference = 1.162f;
 
-constexpr float meterFloor = 1e-4f;
 constexpr float meterOffsetDb = 1.5f;
 
 // The wow read stays inside the line: its cubic read reaches a few samples behind the delay, a block behind the
@@ -346,11 +345,10 @@ void TapeMachineSim::wowAndFlutter(BlockBuffer* outputs)
 
 float TapeMachineSim::getMeter(int index)
 {
-    if (index != 0 && index != 1)
-        return 0.0f;
+    if (index != channel1Meter && index != channel2Meter)
+        return noMeterReading;
     const int ch = channels < 2 ? 0 : index;
-    const float level = channelState[static_cast<size_t>(ch)].meter.output;
-    return level < meterFloor ? -10000.0f - meterOffsetDb : 20.0f * std::log10(level) - meterOffsetDb;
+    return levelDb(channelState[static_cast<size_t>(ch)].meter.output) - meterOffsetDb;
 }
 
 void TapeMachineSim::tickMeters(int elapsedMs)

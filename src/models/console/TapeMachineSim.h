@@ -57,7 +57,14 @@ public:
     void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
-    // 0 and 1: the channels' record levels in dB, read 1.5 dB low; -10001.5 below the detector's floor.
+    // Meter indices of getMeter: the channels' record levels in dB, read 1.5 dB low (channel 1's for both with one
+    // channel).
+    enum Meter
+    {
+        channel1Meter,
+        channel2Meter,
+    };
+
     float getMeter(int index) override;
     void tickMeters(int elapsedMs) override;
 

@@ -414,13 +414,13 @@ float BinsonEchorec::getMeter(int index)
 {
     switch (index)
     {
-    case 0:
+    case recordMeter:
         if (bottomRowShown == 0)
             return std::max(levelDb(drums[top].meter.output), levelDb(drums[twin].meter.output));
         return levelDb(drums[top].meter.output);
-    case 1:
+    case bottomDrumMeter:
         return levelDb(drums[bottom].meter.output);
     default:
-        return -1000.0f;
+        return noMeterDb;
     }
 }

@@ -163,6 +163,13 @@ public:
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     void setTempo(float bpm) override;
+    // Meter indices of getMeter, in dB.
+    enum Meter
+    {
+        recordMeter,     // the top drum's record level; the larger of it and its twin's while the bottom row is hidden
+        bottomDrumMeter, // the bottom drum's record level
+    };
+
     float getMeter(int index) override;
 
 protected:

@@ -464,11 +464,11 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
 
 float TwAdaStd1::getMeter(int index)
 {
-    if (index == 0)
+    if (index == inputLevelMeter)
         return levelDb(inputMeter.output);
-    if (index >= 1 && index <= tapCount)
+    if (index >= firstTapTimeMeter && index <= lastTapTimeMeter)
     {
-        const size_t k = static_cast<size_t>(index - 1);
+        const size_t k = static_cast<size_t>(index - firstTapTimeMeter);
         if (runningMode == DelayMode::sweep)
             return fixedValue * ratios[k] / sampleRate;
         // The note's share of the time that is heard: halved as often as the tap with its swept share is.
@@ -476,5 +476,5 @@ float TwAdaStd1::getMeter(int index)
         const float halving = heard > 0.0f ? halvedIntoLine(heard) / heard : 1.0f;
         return scale * ratios[k] * halving / sampleRate;
     }
-    return -1000.0f;
+    return noMeterDb;
 }

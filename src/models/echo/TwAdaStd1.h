@@ -114,7 +114,14 @@ public:
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     void setTempo(float bpm) override;
     void setActive(int state) override;
-    // 0: the input level; 1 to 6: each tap's time in seconds.
+    // Meter indices of getMeter.
+    enum Meter
+    {
+        inputLevelMeter,   // the input level in dB
+        firstTapTimeMeter, // then each tap's time in seconds, tap 1 first
+        lastTapTimeMeter = tapCount,
+    };
+
     float getMeter(int index) override;
 
 protected:

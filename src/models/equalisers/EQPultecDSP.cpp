@@ -442,13 +442,13 @@ void EQPultecDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         clipMeter = clipSum;
     else
         clipMeter += (clipSum - clipMeter) * meterRelease;
-    if (clipMeter < 1e-4f)
+    if (clipMeter < silentLevel)
         clipMeter = 0.0f;
 }
 
 float EQPultecDSP::getMeter(int index)
 {
-    return index == 0 ? std::min(1.0f, 15.0f * clipMeter) : 0.0f;
+    return index == clipActivityMeter ? std::min(1.0f, 15.0f * clipMeter) : noMeterReading;
 }
 
 void EQPultecDSP::computeDisplay(int count)

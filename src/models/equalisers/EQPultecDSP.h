@@ -94,7 +94,12 @@ public:
     void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
-    // The clipper's activity, 0..1.
+    // Meter indices of getMeter.
+    enum Meter
+    {
+        clipActivityMeter, // the clipper's activity, 0..1
+    };
+
     float getMeter(int index) override;
     // Kinds 3 and 5 convert along the display axis; kind 6 writes the response in dB over count points (at most
     // maxDisplayPoints) and returns how many it wrote.

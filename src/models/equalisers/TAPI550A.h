@@ -65,7 +65,12 @@ public:
     void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
-    // The harmonics indicator, 0..1.
+    // Meter indices of getMeter: every index reads the one indicator.
+    enum Meter
+    {
+        harmonicsMeter, // 0..1
+    };
+
     float getMeter(int index) override;
 
     [[nodiscard]] const BiquadSection& bandSection(int channel, Band band) const

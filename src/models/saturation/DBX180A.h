@@ -57,6 +57,12 @@ public:
     void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
+    // Meter indices of getMeter: every index reads the one meter.
+    enum Meter
+    {
+        levelMeter, // the detector in dB
+    };
+
     float getMeter(int index) override;
 
 protected:

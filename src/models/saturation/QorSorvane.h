@@ -41,7 +41,12 @@ public:
     void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
-    // The feedback compander's detector, in every state.
+    // Meter indices of getMeter: every index reads the one meter.
+    enum Meter
+    {
+        levelMeter = DBX180A::levelMeter, // the feedback compander's detector in dB, in every state
+    };
+
     float getMeter(int index) override { return feedback.getMeter(index); }
     void setActive(int state) override;
 

@@ -436,5 +436,5 @@ void TQCultureVulture::process(BlockBuffer* outputs, const BlockBuffer* inputs, 
 
 float TQCultureVulture::getMeter(int index)
 {
-    return index == 0 ? levelDb(meter.output) : 0.0f;
+    return index == levelMeter ? levelDb(meter.output) : noMeterReading;
 }

@@ -53,6 +53,12 @@ public:
     void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
+    // Meter indices of getMeter.
+    enum Meter
+    {
+        levelMeter, // the detector in dB
+    };
+
     float getMeter(int index) override;
     void tickMeters(int elapsedMs) override { meter.decay(elapsedMs); }
 

@@ -1,6 +1,7 @@
 #include "models/vocal/QorVocalProcessor.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "models/common/DisplayAxis.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ constexpr float analyserTopHz = 20000.0f;
 // The post-multiband level reads down to 1e-5, and -100 dB below.
 float postMultibandDb(float level)
 {
-    return level < 1e-5f ? -100.0f : 20.0f * std::log10(level);
+    return level < 1e-5f ? -100.0f : gainToDecibels(level);
 }
 
 void writeInt(float* data, int index, int value)
@@ -384,7 +385,7 @@ void QorVocalProcessor::followPostMultibandLevel(const BlockBuffer* blocks)
         postMultibandLevel = peak;
     else
         postMultibandLevel += (peak - postMultibandLevel) * (sampleRate <= 48000.0f ? 0.02f : 0.01f);
-    if (postMultibandLevel < 1e-4f)
+    if (postMultibandLevel < silentLevel)
         postMultibandLevel = 0.0f;
 }
 
@@ -447,16 +448,17 @@ float QorVocalProcessor::getMeter(int index)
 {
     ModulePeaks* modulePeaks[] = {&micPre.peaks,     &tape.peaks,      &enhancer.peaks, &multiband.peaks,
                                   &compressor.peaks, &equaliser.peaks, &space.peaks,    &delay.peaks};
-    if (index >= 0 && index < 80 && index % 10 == 0)
-        return modulePeaks[index / 10]->readDb();
+    constexpr int peakStride = tapePeakMeter - micPrePeakMeter;
+    if (index >= micPrePeakMeter && index <= delayPeakMeter && index % peakStride == 0)
+        return modulePeaks[index / peakStride]->readDb();
 
     // Idle readings sit a little above 0 dB.
     switch (index)
     {
     case deBoxGainMeter:
-        return 20.0f * std::log10(multiband.deBoxStage().meter.take()) + 0.2f;
+        return gainToDecibels(multiband.deBoxStage().meter.take()) + 0.2f;
     case deEsserReductionMeter:
-        return -20.0f * std::log10(multiband.deEsserStage().meter.take()) + 0.2f;
+        return -gainToDecibels(multiband.deEsserStage().meter.take()) + 0.2f;
     case compressorMeter:
         return compressor.current().getMeter(0) + 0.2f;
     case postMultibandMeter:

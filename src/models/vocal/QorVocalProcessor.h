@@ -210,9 +210,17 @@ public:
         pointToFrequency = 5,
     };
 
-    // getMeter indices beside the module peaks (module index × 10).
+    // getMeter indices: each module's held peak at ten times its module index, and the read-outs beside them.
     enum MeterIndex
     {
+        micPrePeakMeter = 0,
+        tapePeakMeter = 10,
+        enhancerPeakMeter = 20,
+        multibandPeakMeter = 30,
+        compressorPeakMeter = 40,
+        equaliserPeakMeter = 50,
+        spacePeakMeter = 60,
+        delayPeakMeter = 70,
         deBoxGainMeter = 31,
         deEsserReductionMeter = 32,
         compressorMeter = 41,

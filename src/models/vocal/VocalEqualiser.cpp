@@ -1,6 +1,7 @@
 #include "models/vocal/VocalEqualiser.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "models/common/DisplayAxis.h"
 #include "models/common/Gains.h"
 
@@ -331,7 +332,7 @@ const std::array<float, VocalEqualiser::curvePoints>& VocalEqualiser::curve()
         const float hz = displayAxis::pointHz(static_cast<float>(p), curvePoints);
         const float magnitude = bands[lowBand].magnitudeAt(hz) * bands[midBand].magnitudeAt(hz) *
                                 bands[highBand].magnitudeAt(hz) * bands[lowCutSection].magnitudeAt(hz);
-        response[static_cast<size_t>(p)] = 20.0f * std::log10(magnitude);
+        response[static_cast<size_t>(p)] = gainToDecibels(magnitude);
     }
     return response;
 }

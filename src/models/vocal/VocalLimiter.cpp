@@ -58,5 +58,5 @@ void VocalLimiter::process(BlockBuffer* outputs, const BlockBuffer* inputs)
 
 float VocalLimiter::gainDb() const
 {
-    return 20.0f * std::log10(std::exp(-5.0f * detector));
+    return gainToDecibels(std::exp(-5.0f * detector));
 }

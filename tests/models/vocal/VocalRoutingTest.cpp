@@ -91,7 +91,9 @@ TEST(VocalRouting, PowerAndSoloDecideWhichModulesRun)
         const Channels in = stereoNoise(4096);
         const Channels out = runChain(chain, in, 2);
         for (int m = 0; m < Vocal::limiterModule; ++m)
-            EXPECT_EQ(chain.getMeter(10 * m) > -10000.0f, c.states[static_cast<size_t>(m)] == on) << "module " << m;
+            EXPECT_EQ(chain.getMeter(Vocal::micPrePeakMeter + 10 * m) > -10000.0f,
+                      c.states[static_cast<size_t>(m)] == on)
+                << "module " << m;
 
         bool anyRuns = false;
         for (int state : c.states)
@@ -231,14 +233,14 @@ TEST(VocalRouting, MeterReadingsClearAsTheyAreRead)
     Vocal chain;
     chain.prepare(2, 2, static_cast<float>(rate));
     runChain(chain, stereoNoise(4096), 2);
-    EXPECT_GT(chain.getMeter(0), -20.0f);
-    EXPECT_EQ(chain.getMeter(0), -10000.0f) << "the held peaks were cleared";
+    EXPECT_GT(chain.getMeter(Vocal::micPrePeakMeter), -20.0f);
+    EXPECT_EQ(chain.getMeter(Vocal::micPrePeakMeter), -10000.0f) << "the held peaks were cleared";
     const float level = chain.getMeter(Vocal::postMultibandMeter);
     EXPECT_GT(level, -20.0f);
     EXPECT_EQ(chain.getMeter(Vocal::postMultibandMeter), level) << "the post-multiband level is not cleared";
     EXPECT_GT(chain.getMeter(Vocal::masterLeftMeter), -20.0f);
     EXPECT_EQ(chain.getMeter(Vocal::masterLeftMeter), -10000.0f);
-    EXPECT_EQ(chain.getMeter(5), 0.0f);
+    EXPECT_EQ(chain.getMeter(5), 0.0f) << "no meter at 5";
 }
 
 TEST(VocalRouting, GainReductionReadingsEaseBackAsTheyAreRead)
