@@ -1,5 +1,6 @@
 #include "dsp/design/FilterDesigner.h"
 
+#include "dsp/block/Angles.h"
 #include "dsp/block/Decibels.h"
 #include "dsp/design/BaseFilter.h"
 #include "dsp/design/MatchedDesign.h"
@@ -185,7 +186,7 @@ void BiquadSection::setHighShelfMatched(float rate, float gainDb, float hz, floa
         return;
     }
     const float a = decibelsToGain(gainDb / 2.0f);
-    const float w = (hz + hz) * 3.1415927f;
+    const float w = (hz + hz) * pi;
     if (a > 1.0f)
         designMatchedFilter(this, rate, a * a, a * w / q1, w * w, 1.0f, w / q2, w * w);
     else
@@ -199,7 +200,7 @@ void BiquadSection::setPeakMatched(float rate, float gainDb, float hz, float q)
         setIdentity();
         return;
     }
-    const float w = hz * 6.2831855f;
+    const float w = hz * twoPi;
     if (gainDb > 0.0f)
     {
         const float g = decibelsToGain(gainDb);

@@ -1,5 +1,7 @@
 #include "dsp/dynamics/Clipper.h"
 
+#include "dsp/block/Angles.h"
+
 #include <cmath>
 
 void Clipper::setup(ClipCurve type, float upperLimitValue, float lowerLimitValue, float upperThresholdValue,
@@ -36,8 +38,8 @@ void Clipper::setup(ClipCurve type, float upperLimitValue, float lowerLimitValue
         lowerThreshold = tm;
         upperLimit = lp;
         lowerLimit = lm;
-        upperKneeEnd = tp + dp * 1.5707964f;
-        lowerKneeEnd = tm + dm * 1.5707964f;
+        upperKneeEnd = tp + dp * halfPi;
+        lowerKneeEnd = tm + dm * halfPi;
         upperK2 = dp;
         upperK1 = tp;
         upperK0 = 1.0f / dp;

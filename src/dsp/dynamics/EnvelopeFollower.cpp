@@ -1,5 +1,6 @@
 #include "dsp/dynamics/EnvelopeFollower.h"
 
+#include "dsp/block/Angles.h"
 #include "dsp/dynamics/TimeConstant.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ void setSmoother(OnePoleSection& section, float seconds)
         section.setIdentity();
         return;
     }
-    const double w = 6.2831855f / (2.5f * seconds);
+    const double w = twoPi / (2.5f * seconds);
     const double twiceRate = 2.0 * section.sampleRate;
     section.b0 = section.b1 = static_cast<float>(w / (twiceRate + w));
     section.a1 = static_cast<float>((twiceRate - w) / (twiceRate + w));

@@ -1,5 +1,6 @@
 #include "dsp/dynamics/MeterBallistics.h"
 
+#include "dsp/block/Angles.h"
 #include "dsp/block/BlockOps.h"
 #include "dsp/block/Decibels.h"
 #include "dsp/dynamics/TimeConstant.h"
@@ -10,9 +11,11 @@
 namespace
 {
 
-// 2π / (2.5 · attack time) for the two modes.
-constexpr float slowSmootherRadians = 109.27279f;
-constexpr float fastSmootherRadians = 1795.1959f;
+// The attack times of the two modes, and their smoothers' 2π / (2.5 · attack time).
+constexpr float slowAttackSeconds = 0.023f;
+constexpr float fastAttackSeconds = 0.0014f;
+constexpr float slowSmootherRadians = twoPi / (2.5f * slowAttackSeconds);
+constexpr float fastSmootherRadians = twoPi / (2.5f * fastAttackSeconds);
 
 } // namespace
 
@@ -21,7 +24,7 @@ void MeterBallistics::init()
     sampleRate = 44100.0f;
     blockRate = 1378.125f;
     mode = slow;
-    attackTime = 0.023f;
+    attackTime = slowAttackSeconds;
     releaseTime = 0.67f;
     x1 = y1 = 0.0f;
     output = 1e-6f;
@@ -48,13 +51,13 @@ void MeterBallistics::setSampleRate(float rate)
         return;
     sampleRate = rate;
     blockRate = 0.03125f * rate;
-    updateCoefficients(6.2831855f / (2.5f * attackTime));
+    updateCoefficients(twoPi / (2.5f * attackTime));
 }
 
 void MeterBallistics::setMode(int newMode)
 {
     mode = newMode;
-    attackTime = newMode != slow ? 0.0014f : 0.023f;
+    attackTime = newMode != slow ? fastAttackSeconds : slowAttackSeconds;
     releaseTime = 0.67f;
     updateCoefficients(newMode != slow ? fastSmootherRadians : slowSmootherRadians);
 }

@@ -1,5 +1,6 @@
 #include "dsp/dynamics/SideChainCompressor.h"
 
+#include "dsp/block/Angles.h"
 #include "dsp/block/BlockOps.h"
 #include "dsp/filters/Series.h"
 
@@ -53,7 +54,7 @@ void SideChainCompressor::updateFilter()
             continue;
         }
         const double k = 2.0 * sideChainFilterL.sampleRate;
-        const double w = 6.2831855f * cornerHz;
+        const double w = twoPi * cornerHz;
         filter->b0 = static_cast<float>(k / (k + w));
         filter->b1 = -filter->b0;
         filter->a1 = static_cast<float>((k - w) / (k + w));

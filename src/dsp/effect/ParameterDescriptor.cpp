@@ -6,8 +6,8 @@ namespace
 {
 
 // Single-precision 7/9 and 2/9: the knee of the bipolar two-slope taper.
-constexpr float kneePosition = 0.7777778f;
-constexpr float upperSpan = 0.22222222f;
+constexpr float kneePosition = 7.0f / 9.0f;
+constexpr float upperSpan = 2.0f / 9.0f;
 
 float linearValue(const ParameterDescriptor& row, float x)
 {

@@ -1,5 +1,6 @@
 #include "dsp/filters/BiquadSection.h"
 
+#include "dsp/block/Angles.h"
 #include "dsp/block/Decibels.h"
 
 #include <cmath>
@@ -7,9 +8,6 @@
 
 namespace
 {
-
-constexpr float twoPi = 6.2831855f;
-constexpr float pi = 3.1415927f;
 
 bool nearUnityDb(float gainDb)
 {

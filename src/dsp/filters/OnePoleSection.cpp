@@ -1,15 +1,9 @@
 #include "dsp/filters/OnePoleSection.h"
 
+#include "dsp/block/Angles.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-
-constexpr float twoPi = 6.2831855f;
-constexpr float pi = 3.1415927f;
-
-} // namespace
 
 float OnePoleSection::magnitudeAt(float hz) const
 {

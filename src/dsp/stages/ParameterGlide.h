@@ -17,7 +17,7 @@ struct ParameterGlide
             return false;
         const bool rising = current < target;
         if (multiplicative)
-            current *= rising ? 1.005f : 0.99502486f;
+            current *= rising ? 1.005f : 1.0f / 1.005f;
         else
             current += (rising ? 1.0f : -1.0f) * (coarse ? 0.01f : 0.001f);
         if (rising ? current >= target : target >= current)

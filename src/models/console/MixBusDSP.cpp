@@ -121,8 +121,8 @@ void MixBusDSP::reconfigure()
     static constexpr float sagFactors[] = {4.0f, 1.0f, 8.0f};
     static constexpr float softLimits[] = {3.4f, 2.4f, 2.8f};
     static constexpr float crosstalkHz[] = {100.0f, 4000.0f, 1500.0f};
-    static constexpr float channelLevels[] = {0.0002511887f, 0.001f, 0.0019952619f};
-    static constexpr float busLevels[] = {0.0019952619f, 0.0158489328f, 0.0316227749f};
+    static constexpr float channelLevels[] = {0.0002511887f, 0.001f, 0.0019952619f};    // -72, -60 and -54 dB
+    static constexpr float busLevels[] = {0.0019952619f, 0.0158489328f, 0.0316227749f}; // -54, -36 and -30 dB
     const int m = std::clamp(model, 0, 2);
     sagFactor = sagFactors[m];
     softClip.setup(ClipCurve::sineKnee, softLimits[m] / d, -10.0f, 0.0f, -8.0f);
@@ -149,7 +149,7 @@ void MixBusDSP::reconfigure()
         const float clip = m == 0 ? 1.52f : 1.42f;
         c.hardClip.setup(ClipCurve::hard, clip * f[2], -clip, 1.42f, -1.42f);
         if (m == 0)
-            c.tone.setDoubleShelf(150.0f, 1.03514218f, 3000.0f, 0.933254302f);
+            c.tone.setDoubleShelf(150.0f, decibelsToGain(0.3f), 3000.0f, decibelsToGain(-0.6f));
         else if (m == 1)
             c.tone.setPeak(0.7f * f[2], 4000.0f * f[3], 0.4f * f[1]);
         else

@@ -66,8 +66,8 @@ void EQPultecDSP::prepare(int inputs, int, float rate)
     AnalogOutputStage& first = channelState[0].stage;
     first.setSampleRate(rate);
     first.harmonicsFilter.setHighPass(10.0f);
-    first.inputFilter.setLowShelf(34.0f, 1.99526238f);
-    first.outputFilter.setLowShelf(34.0f, 0.501187205f);
+    first.inputFilter.setLowShelf(34.0f, decibelsToGain(6.0f));
+    first.outputFilter.setLowShelf(34.0f, decibelsToGain(-6.0f));
     first.setShaper(0.008f, 0.005f, 0.005f, 0.005f, 0.0033f, 0.0025f);
     first.setMode(AnalogOutputStage::drivenPolynomial);
     channelState[1].stage.setSampleRate(rate);

@@ -173,12 +173,18 @@ void NeumannW495b::designMid()
     const int distance = std::clamp(midGainStep > flatStep ? midGainStep - 6 : 4 - midGainStep, 0, 4);
     const double rg = gainResistor[distance];
 
-    constexpr double k1 = 0.00718888501, k2 = 1.52954999e-06, k3 = 7.18888522e13, k4 = 1.52955003e10;
-    constexpr double k5 = 1479654, k6 = 305.91;
-    const double p2 = k2 * rq * rf * rf * rg + k1 * rf * rf * (rg + rq);
-    const double p1 = k5 * rq * rf + k6 * rq * rf * rg;
-    const double p0 = k4 * rq * rg + k3 * (rg + rq);
-    const double q1 = k6 * rq * rf * rg;
+    // The network's fixed parts, folded into one weight per term of the coefficients (Rq, Rf and Rg the Q,
+    // frequency and gain resistors): s² and the constant have a sum and a product term, s a peak and a shared one.
+    constexpr double s2Sum = 0.00718888501;      // Rf²·(Rg + Rq)
+    constexpr double s2Product = 1.52954999e-06; // Rq·Rf²·Rg
+    constexpr double dcSum = 7.18888522e13;      // Rg + Rq
+    constexpr double dcProduct = 1.52955003e10;  // Rq·Rg
+    constexpr double sPeak = 1479654;            // Rq·Rf, on the side that peaks
+    constexpr double sShared = 305.91;           // Rq·Rf·Rg, on both sides
+    const double p2 = s2Product * rq * rf * rf * rg + s2Sum * rf * rf * (rg + rq);
+    const double p1 = sPeak * rq * rf + sShared * rq * rf * rg;
+    const double p0 = dcProduct * rq * rg + dcSum * (rg + rq);
+    const double q1 = sShared * rq * rf * rg;
     const auto f = [](double v) { return static_cast<float>(v); };
     if (midGainStep > flatStep)
         designMatchedFilter(&section, sampleRate, f(p2), f(p1), f(p0), f(p2), f(q1), f(p0));

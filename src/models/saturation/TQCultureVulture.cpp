@@ -1,5 +1,6 @@
 #include "models/saturation/TQCultureVulture.h"
 
+#include "dsp/block/Angles.h"
 #include "dsp/block/BlockOps.h"
 #include "dsp/filters/Series.h"
 #include "dsp/resample/Interpolators.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace
 {
@@ -71,8 +71,6 @@ constexpr std::array<Voicing, TQCultureVulture::typeCount> voicings{{
     {0.15f, 0.6f, 0.1f, 0.01f, 1.1f, 0.0f, 0.0f, 1.0f, 1.0f, 0.45f, 0.55f},
 }};
 
-constexpr float halfPi = std::numbers::pi_v<float> / 2.0f;
-
 // The knees only ever ask for sin on 0..pi/2, where this series is within 6e-8 of it and far cheaper per
 // oversampled sample.
 inline float quarterSine(float x)
@@ -81,7 +79,6 @@ inline float quarterSine(float x)
     return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 +
                                                                   x2 * (1.0f / 362880 + x2 * (-1.0f / 39916800.0f))))));
 }
-constexpr float minus13Db = 0.22387213f;
 constexpr float fadeOutSeconds = 0.02f;
 constexpr float fadeInSeconds = 0.3f;
 constexpr float biasDecay = 0.9994f;
@@ -201,8 +198,8 @@ void TQCultureVulture::updateType()
     // The drive follows the bias relative to the pot's first mark, with a softened exponent.
     const float g = std::pow(at(gains) / gains[0], 0.7f);
     headroom.setTargetLinear(at(rooms));
-    driveGain.setTargetLinear(g * gains[0] * decibelsToGain(driveDb) * (overdriveOn ? 160.0f : 8.8f) * minus13Db *
-                              0.4f);
+    driveGain.setTargetLinear(g * gains[0] * decibelsToGain(driveDb) * (overdriveOn ? 160.0f : 8.8f) *
+                              decibelsToGain(-13.0f) * 0.4f);
 
     const Voicing& v = voicings[static_cast<size_t>(type)];
     const float b = biasPosition;

@@ -7,7 +7,7 @@ namespace
 
 // The compressors run 3.5 dB hotter than the chain and give it back afterwards.
 constexpr float driveIn = 1.5f;
-constexpr float driveOut = 0.6666667f;
+constexpr float driveOut = 1.0f / driveIn;
 
 } // namespace
 

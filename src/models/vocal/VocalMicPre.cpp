@@ -17,12 +17,12 @@ struct MicPreVoicing
     float shaper[3]{};
 };
 
-// Voicings 1 to 4.
+// Voicings 1 to 4; the shelf gains are those of the dB figures beside them.
 constexpr MicPreVoicing voicings[] = {
-    {12.0f, true, 80.0f, 1.0715193f, false, 4000.0f, 0.91201085f, 0, 0.5f, {0.25f, 0.1f, 0.05f}},
-    {12.0f, true, 1000.0f, 0.96605086f, false, 12000.0f, 0.8128305f, 1, 1.0f, {0.25f, 0.1f, 0.05f}},
-    {12.0f, true, 90.0f, 1.1481537f, false, 5000.0f, 1.1350108f, 0, 0.6f, {0.2f, 0.05f, 0.1f}},
-    {40.0f, true, 50.0f, 1.678804f, true, 48.0f, 1.5848932f, 0, 0.3f, {0.2f, 0.05f, 0.1f}},
+    {12.0f, true, 80.0f, 1.0715193f, false, 4000.0f, 0.91201085f, 0, 0.5f, {0.25f, 0.1f, 0.05f}},    // 0.6, -0.8 dB
+    {12.0f, true, 1000.0f, 0.96605086f, false, 12000.0f, 0.8128305f, 1, 1.0f, {0.25f, 0.1f, 0.05f}}, // -0.3, -1.8 dB
+    {12.0f, true, 90.0f, 1.1481537f, false, 5000.0f, 1.1350108f, 0, 0.6f, {0.2f, 0.05f, 0.1f}},      // 1.2, 1.1 dB
+    {40.0f, true, 50.0f, 1.678804f, true, 48.0f, 1.5848932f, 0, 0.3f, {0.2f, 0.05f, 0.1f}},          // 4.5, 4 dB
 };
 
 void setShelf(OnePoleSection& section, bool lowShelf, float hz, float gain)
