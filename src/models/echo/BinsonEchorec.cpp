@@ -328,7 +328,7 @@ void BinsonEchorec::applyParameter(int index, float value, float normalised)
         updateTone();
         break;
     case stereoMode:
-        stereoModeValue = static_cast<int>(value);
+        stereoModeValue = static_cast<StereoMode>(static_cast<int>(value));
         break;
     case wow:
         for (EchoDrum& d : drums)
@@ -381,9 +381,9 @@ void BinsonEchorec::process(BlockBuffer* outputs, const BlockBuffer* inputs, int
         drums[top].process(outputs[0].data, leftSource, feedback[0].data, isActive, EchoDrum::ownWow, EchoDrum::ownWow);
     else
     {
-        if (stereoModeValue == 1)
-            std::swap(feedback[0], feedback[1]); // ping-pong
-        else if (stereoModeValue == 2)
+        if (stereoModeValue == StereoMode::crossed)
+            std::swap(feedback[0], feedback[1]);
+        else if (stereoModeValue == StereoMode::mixed)
         {
             blockAdd(feedback[0].data, feedback[0].data, feedback[1].data);
             blockScaleInPlace(feedback[0].data, 0.55f);

@@ -172,6 +172,14 @@ public:
 
     float getMeter(int index) override;
 
+    // What the two channels' feedback does ("Stereo Mode").
+    enum class StereoMode
+    {
+        apart = 0,
+        crossed = 1, // ping-pong
+        mixed = 2,
+    };
+
 protected:
     void applyParameter(int index, float value, float normalised) override;
 
@@ -197,7 +205,7 @@ private:
     float tonePosition = 0.5f;
     AltecCompr compressor;
     std::array<EchoDrum, 3> drums;
-    int stereoModeValue = 0;
+    StereoMode stereoModeValue = StereoMode::apart;
     int bottomRowShown = 0;
     std::array<OnePoleSection, 2> toneShelves;
     std::array<BlockBuffer, 2> feedback;

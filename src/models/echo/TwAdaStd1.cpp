@@ -1,5 +1,6 @@
 #include "models/echo/TwAdaStd1.h"
 
+#include "dsp/block/Angles.h"
 #include "dsp/block/BlockOps.h"
 #include "dsp/block/SharedNoise.h"
 #include "dsp/filters/Series.h"
@@ -168,12 +169,12 @@ void TwAdaStd1::updateAge()
     const float d = ageAmount;
     for (RecordChain& r : record)
         r.highPass28.setHighPass(28.0f);
-    const float damping = d <= 0.0f ? 1.0f / (0.7f * d + 1.5f) : 0.6666667f;
+    const float damping = d <= 0.0f ? 1.0f / (0.7f * d + 1.5f) : 1.0f / 1.5f;
     const float darker = std::pow(2.1f, -d);
-    const float w1 = darker * 59639.996f;
-    const float w2 = darker * 66601.766f;
+    const float w1 = darker * (twoPi * 9492.0f);
+    const float w2 = darker * (twoPi * 10600.0f);
     record[0].ageLowPass1.setAnalogSplit(0.0f, 0.0f, w1 * w1, 1.0f, damping * w1, w1 * w1);
-    record[0].ageLowPass2.setAnalogSplit(0.0f, 0.0f, w2 * w2, 1.0f, 1.6666666f * w2, w2 * w2);
+    record[0].ageLowPass2.setAnalogSplit(0.0f, 0.0f, w2 * w2, 1.0f, (5.0f / 3.0f) * w2, w2 * w2);
     record[1].ageLowPass1.copyCoefficientsFrom(record[0].ageLowPass1);
     record[1].ageLowPass2.copyCoefficientsFrom(record[0].ageLowPass2);
     compressor.setParameter(AltecCompr::ratio, false, d + 3.0f);
@@ -254,7 +255,7 @@ void TwAdaStd1::applyParameter(int index, float value, float normalised)
         updateDelayTarget();
         break;
     case stereoMode:
-        stereoModeValue = static_cast<int>(value);
+        stereoModeValue = static_cast<StereoMode>(static_cast<int>(value));
         break;
     case delayMode:
         selectedMode = static_cast<DelayMode>(std::clamp(static_cast<int>(value), 0, 2));
@@ -373,7 +374,7 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
 
     if (regenerationOn)
     {
-        if (stereoModeValue == 0)
+        if (stereoModeValue == StereoMode::straight)
         {
             blockAddInPlace(taps[0].data, regen[0].data);
             blockAddInPlace(taps[1].data, regen[1].data);
@@ -414,7 +415,7 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
                                 : std::max(shortestTapSamples, halvedIntoLine(ratios[kk] * scale + ratios[kk] * u));
         if (seeded)
             readStates[0][kk] = readStates[1][kk] = static_cast<int>(delay * DelayItem::glideUnitsPerSample);
-        if (k == regenTapIndex && stereoModeValue != 2)
+        if (k == regenTapIndex && stereoModeValue != StereoMode::wholeMix)
         {
             for (size_t side = 0; side < 2; ++side)
             {
@@ -435,14 +436,14 @@ void TwAdaStd1::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
 
     for (BlockBuffer& b : taps)
         blockScaleInPlace(b.data, tapNorm);
-    if (stereoModeValue == 2)
+    if (stereoModeValue == StereoMode::wholeMix)
     {
         blockCopy(&regen[0], &taps[0]); // the whole tap mix regenerates
         blockCopy(&regen[1], &taps[1]);
     }
 
     float rho = regenerationLevel * (active != 0 ? 1.0f : 0.334f) * fadeGain;
-    if (stereoModeValue == 2)
+    if (stereoModeValue == StereoMode::wholeMix)
     {
         rho *= std::sqrt(tapNorm);
         if (cvMix < 0.05f)

@@ -59,6 +59,14 @@ public:
         sync = 2,
     };
 
+    // How the regeneration returns ("Stereo Mode").
+    enum class StereoMode
+    {
+        straight = 0, // each side into its own line
+        crossed = 1,  // into the other side's line (or cross-subtracted while the delay is not swept)
+        wholeMix = 2, // as crossed, with the whole tap mix regenerating instead of one tap
+    };
+
     static constexpr std::array<ParameterDescriptor, rowCount> rows{
         linear("In Level", -28, 18, "dB"),
         integer("Input Mode", 0, 1),
@@ -199,6 +207,6 @@ private:
     float regenerationLevel = 0.0f;
     float hiCutPosition = 0.5f;
     int regenTapIndex = 5;
-    int stereoModeValue = 0;
+    StereoMode stereoModeValue = StereoMode::straight;
     MeterBallistics inputMeter;
 };

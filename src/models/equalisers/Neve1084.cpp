@@ -169,7 +169,7 @@ void Neve1084::applyParameter(int index, float value, float)
         designLowPass();
         break;
     case cue:
-        cueSelector = static_cast<int>(value);
+        cueSelector = static_cast<Cue>(static_cast<int>(value));
         designBands();
         break;
     case phase:
@@ -228,7 +228,7 @@ void Neve1084::copyToSecondChannel()
 void Neve1084::designLow()
 {
     Channel& c = channelState[0];
-    const bool cued = cueSelector == 1;
+    const bool cued = cueSelector == Cue::low;
     if (!lowOn && !cued)
     {
         c.lowBiquad.setIdentity();
@@ -248,15 +248,22 @@ void Neve1084::designLow()
     else if (t.step == 2)
         cap = (100 + 100 * x) * 1e-9;
 
-    constexpr double k1 = 263546080, k2 = 8.36256006e11, k3 = 55051.2734, k4 = 134880000, k5 = 30368.2324,
-                     k6 = 24683.0391, k7 = 2.0232;
-    const double l3 = k1 * cap * cap * rg * rp;
-    const double l2 = k1 * cap * (rg + rp) + k2 * cap * cap * rg * rp + k3 * cap * rg * rp;
-    const double shared = k7 * rg * rp + k2 * cap * (rg + rp) + k4 * cap * rg * rp + k1;
-    const double l1 = shared + k6 * rg + k5 * rp;
-    const double m1 = shared + k5 * rg + k6 * rp;
-    const double l0 = k4 * rp + k2;
-    const double m0 = k4 * rg + k2;
+    // The network's fixed parts, folded into one weight per term: each is named after the lowest power of s that it
+    // weights and what it multiplies there (C the capacitor, Rg and R' the pot's halves).
+    constexpr double sFixed = 263546080;      // also C·(Rg + R') of s² and C²·Rg·R' of s³
+    constexpr double dcFixed = 8.36256006e11; // also C·(Rg + R') of s and C²·Rg·R' of s²
+    constexpr double s2CPots = 55051.2734;    // C·Rg·R' of s²
+    constexpr double dcPot = 134880000;       // R' of the numerator, Rg of the denominator; also C·Rg·R' of s
+    constexpr double sPot = 30368.2324;       // R' of the numerator, Rg of the denominator
+    constexpr double sOtherPot = 24683.0391;  // Rg of the numerator, R' of the denominator
+    constexpr double sPots = 2.0232;          // Rg·R'
+    const double l3 = sFixed * cap * cap * rg * rp;
+    const double l2 = sFixed * cap * (rg + rp) + dcFixed * cap * cap * rg * rp + s2CPots * cap * rg * rp;
+    const double shared = sPots * rg * rp + dcFixed * cap * (rg + rp) + dcPot * cap * rg * rp + sFixed;
+    const double l1 = shared + sOtherPot * rg + sPot * rp;
+    const double m1 = shared + sPot * rg + sOtherPot * rp;
+    const double l0 = dcPot * rp + dcFixed;
+    const double m0 = dcPot * rg + dcFixed;
     Polynomial numerator = polynomial({l0, l1, l2, l3});
     const Polynomial denominator = polynomial({m0, m1, l2, l3});
     if (cued)
@@ -268,7 +275,7 @@ void Neve1084::designMid(int which)
 {
     BiquadSection& section = which == 0 ? channelState[0].mid1 : channelState[0].mid2;
     const MidSettings& m = mids[static_cast<size_t>(which)];
-    const bool cued = cueSelector == (which == 0 ? 3 : 2);
+    const bool cued = cueSelector == (which == 0 ? Cue::mid1 : Cue::mid2);
     if (!m.on && !cued)
     {
         section.setIdentity();
@@ -322,7 +329,7 @@ void Neve1084::designMid(int which)
 void Neve1084::designHigh()
 {
     BiquadSection& section = channelState[0].high;
-    const bool cued = cueSelector == 4;
+    const bool cued = cueSelector == Cue::high;
     if (!highOn && !cued)
     {
         section.setIdentity();
@@ -495,18 +502,18 @@ void Neve1084::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
             c.output.oversampler.carryDry(&inputs[ch], c.input.oversampler.latency());
         }
         blockScale(y.data, inputs[ch].data, gainIn);
-        if (cueSelector != 0 && eqOn)
+        if (cueSelector != Cue::off && eqOn)
         {
             switch (cueSelector)
             {
-            case 1:
+            case Cue::low:
                 c.lowBiquad.processInPlace(y.data);
                 c.lowOnePole.processInPlace(y.data);
                 break;
-            case 2:
+            case Cue::mid2:
                 c.mid2.processInPlace(y.data);
                 break;
-            case 3:
+            case Cue::mid1:
                 c.mid1.processInPlace(y.data);
                 break;
             default:

@@ -7,6 +7,7 @@
 #include "dsp/filters/OnePoleSection.h"
 #include "dsp/resample/Oversampler.h"
 #include "dsp/stages/ParameterGlide.h"
+#include "models/equalisers/Cue.h"
 
 #include <array>
 
@@ -140,5 +141,5 @@ private:
     bool lowPassMuted = false;
     bool eqOn = true;
     bool oversample = false;
-    int cueSelector = 0;
+    Cue cueSelector = Cue::off;
 };

@@ -1,5 +1,6 @@
 #include "models/equalisers/TAPI550A.h"
 
+#include "dsp/block/Angles.h"
 #include "dsp/block/BlockOps.h"
 #include "dsp/block/Decibels.h"
 #include "dsp/design/FilterDesigner.h"
@@ -31,6 +32,11 @@ float gainLawDb(float g)
 }
 
 constexpr float cueGain = 0.8f;
+
+// The band-pass: critically damped second-order sections, a high-pass at 188.49 rad/s (30 Hz) and a low-pass at
+// 125660 rad/s (20 kHz).
+constexpr float bandPassBottom = 188.49f;
+constexpr float bandPassTop = 125660.0f;
 
 } // namespace
 
@@ -87,13 +93,13 @@ int TAPI550A::cuedBand() const
 {
     switch (cueSelector)
     {
-    case 1:
+    case Cue::low:
         return low;
-    case 2:
+    case Cue::mid2:
         return mid2;
-    case 3:
+    case Cue::mid1:
         return mid1;
-    case 4:
+    case Cue::high:
         return high;
     default:
         return -1;
@@ -174,7 +180,7 @@ void TAPI550A::applyParameter(int index, float value, float)
         designBandPass();
         break;
     case cue:
-        cueSelector = static_cast<int>(value);
+        cueSelector = static_cast<Cue>(static_cast<int>(value));
         for (int b = 0; b < bandCount; ++b)
             designBand(static_cast<Band>(b));
         break;
@@ -196,7 +202,7 @@ void TAPI550A::designPeak(BiquadSection& section, float hz, float position, bool
         section.setIdentity();
         return;
     }
-    const float w = 6.2831855f * hz;
+    const float w = twoPi * hz;
     const float q = 0.21f + 0.92f * std::pow(std::fabs(g), 1.3f);
     const float a = decibelsToGain(std::fabs(db));
     if (db > 0.0f && cued)
@@ -267,8 +273,9 @@ void TAPI550A::designBandPass()
     Channel& c = channelState[0];
     if (bandPassOn)
     {
-        c.bandPassHigh.setAnalog(1.0f, 0.0f, 0.0f, 1.0f, 376.98f, 35528.48f);
-        c.bandPassLow.setAnalogSplit(0.0f, 0.0f, 1.5790435e10f, 1.0f, 251320.0f, 1.5790435e10f);
+        c.bandPassHigh.setAnalog(1.0f, 0.0f, 0.0f, 1.0f, 2.0f * bandPassBottom, bandPassBottom * bandPassBottom);
+        c.bandPassLow.setAnalogSplit(0.0f, 0.0f, bandPassTop * bandPassTop, 1.0f, 2.0f * bandPassTop,
+                                     bandPassTop * bandPassTop);
     }
     else
     {

@@ -7,6 +7,7 @@
 #include "dsp/filters/OnePoleSection.h"
 #include "dsp/resample/Oversampler.h"
 #include "dsp/stages/ParameterGlide.h"
+#include "models/equalisers/Cue.h"
 
 #include <array>
 
@@ -120,7 +121,7 @@ private:
     std::array<BandSettings, bandCount> settings{};
     ParameterGlide lowGainGlide{0.5f, 0.5f, false, false, false};
     bool bandPassOn = false;
-    int cueSelector = 0;
+    Cue cueSelector = Cue::off;
     bool oversample = false;
     float harmonicsLevel = 0.0f;
 };
