@@ -34,7 +34,7 @@ TEST(DisplayAxis, RunsLogarithmicallyFrom22HzTo20kHz)
     EXPECT_EQ(result, static_cast<int>(count * std::log(1000.0 / 22.0) / std::log(20000.0 / 22.0)));
     const float point = 100.0f;
     ASSERT_TRUE(displayAxis::convert(displayAxis::pointToFrequency, &point, count, result));
-    EXPECT_EQ(result, 663);
+    EXPECT_EQ(result, 663); // int(22 × 909.0909^(100 / 200)), int(663.3)
     EXPECT_FALSE(displayAxis::convert(0, &point, count, result));
 
     // A frequency the logarithm cannot take has no point; it reads as the first.
@@ -82,9 +82,9 @@ TEST(MeterReadings, FloorSilenceAndFallAsTheyAreRead)
 {
     EXPECT_EQ(levelDb(0.0f), -10000.0f);
     EXPECT_EQ(levelDb(0.99e-4f), -10000.0f);
-    EXPECT_NEAR(levelDb(0.5f), -6.0206f, 1e-4f);
+    EXPECT_NEAR(levelDb(0.5f), -6.0206f, 1e-4f); // 20·log10(0.5)
     EXPECT_EQ(harmonicLevelDb(0.0f), -1000.0f) << "a silent output stage reads the floor, not minus infinity";
-    EXPECT_NEAR(harmonicLevelDb(0.1f), -7.0f, 1e-5f);
+    EXPECT_NEAR(harmonicLevelDb(0.1f), -7.0f, 1e-5f); // 7·log10(0.1)
 
     MeterBallistics quiet, loud;
     loud.output = 0.5f;
@@ -93,7 +93,7 @@ TEST(MeterReadings, FloorSilenceAndFallAsTheyAreRead)
 
     float stored = -10.0f;
     EXPECT_EQ(readFallingDb(stored), -10.0f);
-    EXPECT_FLOAT_EQ(stored, -9.6f);
+    EXPECT_FLOAT_EQ(stored, -9.6f); // -10 × 0.96
 }
 
 TEST(SoloGates, ASoloSilencesOnlyTheOtherPath)

@@ -53,7 +53,7 @@ TEST(DrumEcho, AsConstructedOneEchoFromHeadFourAtTheMix)
     const Signal out = runModel(model, {in, in})[0];
     EXPECT_FLOAT_EQ(out[clickAt], 0.5f * 0.8f); // the dry share, 1 - 2/10
     const double echo = strongestAfter(out, clickAt + 1, rate) - static_cast<double>(clickAt) / rate;
-    EXPECT_NEAR(echo, 0.301, 0.001);
+    EXPECT_NEAR(echo, 0.301, 0.001); // head 4 at 1.0 × the default time of 0.301 s
     // Selector 0 never feeds back: nothing at the second revolution.
     EXPECT_LT(peakBetween(out, 0.58, 0.66, rate), 1e-4 * qor::test::peak(std::span(out).subspan(clickAt + 1)));
 }

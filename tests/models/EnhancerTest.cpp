@@ -88,7 +88,7 @@ TEST(Enhancer, FeedbackCompanderHalvesALevelRiseInDb)
     setRow(model, "Wet", 100.0f);
     const double quiet = gainDb(model, 1000.0, -6.0) - 6.0;
     const double loud = gainDb(model, 1000.0, 0.0);
-    EXPECT_NEAR(loud - quiet, 3.0, 0.5);
+    EXPECT_NEAR(loud - quiet, 3.0, 0.5); // half of the 6 dB rise
 }
 
 TEST(Enhancer, SwitchingModelsClearsOnlyWhenTheSelectionChanges)

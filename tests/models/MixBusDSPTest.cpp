@@ -94,7 +94,7 @@ TEST(MixBusDSP, BusCrosstalkOfModelTwoFollowsItsHighPassAndTwoMillisecondEcho)
     const std::complex<double> highPass = k / (k + w) * (1.0 - z1) / (1.0 - (k - w) / (k + w) * z1);
     const double expected = qor::test::gainToDb(0.0316227749 * std::abs(highPass * (1.0 + 0.4 * std::pow(z1, 88))));
     EXPECT_NEAR(measured, expected, 0.1);
-    EXPECT_NEAR(measured, -27.4, 0.2);
+    EXPECT_NEAR(measured, -27.4, 0.2); // the figure above, rounded
 }
 
 TEST(MixBusDSP, ToleranceWindowsSetEachChannelAndInstanceApart)
@@ -103,7 +103,7 @@ TEST(MixBusDSP, ToleranceWindowsSetEachChannelAndInstanceApart)
     MixBusDSP& model = *owned;
     setRow(model, "Console model", 1);
     setRow(model, "Tolerance On/Off", 0);
-    EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.001f);
+    EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.001f); // -60 dB
     for (int c = 0; c < 2; ++c)
     {
         const BiquadSection& s = model.toleranceSection(c);
@@ -112,7 +112,7 @@ TEST(MixBusDSP, ToleranceWindowsSetEachChannelAndInstanceApart)
         EXPECT_EQ(s.a1, 0.0f);
     }
     setRow(model, "Channel/Bus", 1);
-    EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.0158489328f);
+    EXPECT_FLOAT_EQ(model.crosstalkLevel(), 0.0158489328f); // -36 dB
 
     // Instance 0: channel 1 has all factors 1, channel 2 the second row's.
     setRow(model, "Tolerance On/Off", 1);

@@ -55,6 +55,7 @@ TEST(MultiTapDelay, SyncedQuarterAt120BpmIsHalfASecondAlsoAfterARateChange)
     model.prepare(2, 2, 44100.0f);
     model.setTempo(120.0f);
     settle(model);
+    // A quarter note lasts 0.25 × 240 / 120 s.
     EXPECT_NEAR(tapSeconds(model, 6), 0.5, 1e-4);
     EXPECT_NEAR(echoSeconds(model, 44100.0), 0.5, 0.001);
 

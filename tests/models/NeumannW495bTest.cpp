@@ -211,7 +211,11 @@ TEST(NeumannW495b, MidBoostAtFullGainLiftsTenDecibelsAt982Hz)
     Settings boosted;
     boosted.midGain = 10;
     apply(model, boosted);
-    EXPECT_NEAR(measuredDb(model, 44100.0, {982.0})[0] - reference, 10.07, 0.2);
+    // At the centre the s² and constant terms cancel, leaving P1 / Q1 = 1 + K5 / (K6 · Rg), with the gain
+    // resistor four steps out, 2210 Ω: 10.07 dB.
+    const double centreDb = 20 * std::log10(1 + 1479654.0 / (305.91 * 2210.0));
+    EXPECT_NEAR(centreDb, 10.07, 0.005);
+    EXPECT_NEAR(measuredDb(model, 44100.0, {982.0})[0] - reference, centreDb, 0.2);
 }
 
 TEST(NeumannW495b, FlatGainStepsLeaveBandsExactlyUnchanged)
@@ -237,7 +241,7 @@ TEST(NeumannW495b, HighGainZeroIsAFirstOrderLowPassAtTheCircuitCorner)
     EXPECT_EQ(high.b2, 0.0f);
     EXPECT_EQ(high.a2, 0.0f);
     const double corner = 1.0 / (2 * pi * 1.20789999e-4);
-    EXPECT_NEAR(20 * std::log10(high.magnitudeAt(static_cast<float>(corner))), -3.01, 0.1);
+    EXPECT_NEAR(20 * std::log10(high.magnitudeAt(static_cast<float>(corner))), -3.01, 0.1); // 20·log10(1/√2)
     EXPECT_NEAR(high.magnitudeAt(10.0f), 1.0f, 1e-3f);
 }
 

@@ -254,7 +254,16 @@ TEST(Neve1084, FullMid1BoostAtItsLowestFrequencyLifts356Hz)
     setRow(model, "Mid1 Freq", 0.0f);
     setRow(model, "Mid1 Gain", 1.0f);
     setRow(model, "Mid1 Q", 0.0f);
-    EXPECT_NEAR(impulseResponseDb(model, 44100.0, {356.0})[0] - referenceDb, 12.44, 0.2);
+    // The lowest position is C = 100 nF and p = 2, so the centre is 1 / sqrt(pC) rad/s (355.9 Hz), where the s²
+    // and constant terms cancel and the gain is B1 / A1; full gain and the wide Q give Rg = 100, R' = 9900 and
+    // Rq = 6800.
+    const double c = 100e-9, rg = 100, rp = 9900, rq = 6800;
+    const double a1 = 1.5776e8 * c * rg + 6800 * c * rq * (rg + rp) + 6800 * c * rg * rp;
+    const double b1 = 1.5776e8 * c * rp + 6800 * c * rq * (rg + rp) + 6800 * c * rg * rp;
+    const double centreDb = 20 * std::log10(b1 / a1);
+    EXPECT_NEAR(centreDb, 12.44, 0.005);
+    EXPECT_NEAR(1 / std::sqrt(2 * c) / (2 * std::numbers::pi), 355.9, 0.05);
+    EXPECT_NEAR(impulseResponseDb(model, 44100.0, {356.0})[0] - referenceDb, centreDb, 0.2);
 }
 
 TEST(Neve1084, MidQReadsOnlyItsTwoPositions)

@@ -130,7 +130,9 @@ TEST(TAPI550A, FullMid1BoostAtTheCentreLiftsTwelveDecibelsAt1450Hz)
     TAPI550A model;
     setRow(model, "Mid1 Freq", 0.5f);
     setRow(model, "Mid1 Gain", 1.0f);
-    EXPECT_NEAR(impulseResponseDb(model, 44100.0, {1450.0})[0] - reference, 12.0, 0.2);
+    // The gain law's full 12 dB, at the band's own frequency.
+    EXPECT_NEAR(impulseResponseDb(model, 44100.0, {1450.0})[0] - reference, gainLawDb(1.0), 0.2);
+    EXPECT_EQ(gainLawDb(1.0), 12.0);
 }
 
 TEST(TAPI550A, TopOfEachFrequencyLawIsItsLastCorner)
@@ -168,7 +170,8 @@ TEST(TAPI550A, CueingMid1PlaysItAsANineDecibelBandPassEvenWhenSwitchedOff)
     setRow(model, "Mid1 Power", 0.0f);
     setRow(model, "Cue", 3.0f);
     const std::vector<double> db = impulseResponseDb(model, 44100.0, {50.0, 1450.0, 15000.0});
-    EXPECT_NEAR(db[1], 9.0, 0.2);
+    EXPECT_NEAR(db[1], gainLawDb(0.8), 0.2); // the cue gain 0.8 on the gain law: 6 + 6 × 0.2 / 0.4 dB
+    EXPECT_NEAR(gainLawDb(0.8), 9.0, 1e-12);
     EXPECT_LT(db[0], -15.0);
     EXPECT_LT(db[2], -10.0);
 }

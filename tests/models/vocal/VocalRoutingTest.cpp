@@ -259,7 +259,7 @@ TEST(VocalRouting, GainReductionReadingsEaseBackAsTheyAreRead)
         ASSERT_GT(next, reading) << read;
         reading = next;
     }
-    EXPECT_NEAR(reading, 0.2f, 0.01f);
+    EXPECT_NEAR(reading, 0.2f, 0.01f); // a reading at rest is 0 dB with its 0.2 dB offset
     EXPECT_NEAR(chain.getMeter(Vocal::deBoxGainMeter), 0.2f, 1e-6f) << "no boxy band, no cut";
 }
 
