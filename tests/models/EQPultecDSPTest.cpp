@@ -283,7 +283,7 @@ TEST(EQPultecDSP, BoostGlidesOverAHundredBlocksWhileTheDisplayShowsTheEndAtOnce)
     constexpr int count = 256;
     std::vector<float> end(count);
     model.setParameter(EQPultecDSP::highBoost, false, 10.0f);
-    ASSERT_EQ(model.getDisplayData(6, end.data(), count), count);
+    ASSERT_EQ(model.getDisplayData(EQPultecDSP::responseCurve, end.data(), count), count);
 
     const std::vector<float> blocks(static_cast<size_t>(blockSize) * 99, 0.0f);
     runModel(model, {blocks, blocks});
@@ -295,7 +295,7 @@ TEST(EQPultecDSP, BoostGlidesOverAHundredBlocksWhileTheDisplayShowsTheEndAtOnce)
 
     // Nothing changed since: the same curve, and it is the one the formulas give.
     std::vector<float> again(count);
-    model.getDisplayData(6, again.data(), count);
+    model.getDisplayData(EQPultecDSP::responseCurve, again.data(), count);
     EXPECT_EQ(again, end);
     Program p;
     p.highBoost = 1.0;
@@ -325,18 +325,19 @@ TEST(EQPultecDSP, DisplayCacheFollowsCountAndRateAndStaysInsideItsStore)
 {
     EQPultecDSP model;
     std::vector<float> big(2000, 123.0f);
-    EXPECT_EQ(model.getDisplayData(6, big.data(), static_cast<int>(big.size())), EQPultecDSP::maxDisplayPoints);
+    EXPECT_EQ(model.getDisplayData(EQPultecDSP::responseCurve, big.data(), static_cast<int>(big.size())),
+              EQPultecDSP::maxDisplayPoints);
     EXPECT_EQ(big[EQPultecDSP::maxDisplayPoints], 123.0f);
 
     std::vector<float> coarse(64), fine(128);
-    model.getDisplayData(6, coarse.data(), 64);
-    model.getDisplayData(6, fine.data(), 128);
+    model.getDisplayData(EQPultecDSP::responseCurve, coarse.data(), 64);
+    model.getDisplayData(EQPultecDSP::responseCurve, fine.data(), 128);
     EXPECT_NEAR(fine[64], coarse[32], 1e-4f); // the same frequency on both axes
 
     std::vector<float> at44(64), at96(64);
-    model.getDisplayData(6, at44.data(), 64);
+    model.getDisplayData(EQPultecDSP::responseCurve, at44.data(), 64);
     model.prepare(2, 2, 96000.0f);
-    model.getDisplayData(6, at96.data(), 64);
+    model.getDisplayData(EQPultecDSP::responseCurve, at96.data(), 64);
     EXPECT_NE(at44[63], at96[63]); // the 32 kHz low-pass weighs less at the higher rate
 
     float frequency = 0.0f;

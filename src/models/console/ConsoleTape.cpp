@@ -189,7 +189,7 @@ float ConsoleTape::getMeter(int index)
     case tapeOutputMeter:
         return levelDb(tapeOutputReading);
     default:
-        return 0.0f;
+        return noMeterReading;
     }
 }
 

@@ -484,7 +484,7 @@ int EQPultecDSP::getDisplayData(int kind, float* data, int count)
     int converted = 0;
     if (displayAxis::convert(kind, data, count, converted))
         return converted;
-    if (kind != 6)
+    if (kind != responseCurve)
         return 0;
     // The cache holds maxDisplayPoints; a longer request gets that many, and any change of count or rate
     // recomputes the curve.

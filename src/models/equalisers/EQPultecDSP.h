@@ -101,8 +101,12 @@ public:
     };
 
     float getMeter(int index) override;
-    // Kinds 3 and 5 convert along the display axis; kind 6 writes the response in dB over count points (at most
-    // maxDisplayPoints) and returns how many it wrote.
+
+    // The display request that asks for the response curve, beside the axis conversions.
+    static constexpr int responseCurve = 6;
+
+    // Kinds 3 and 5 convert along the display axis; responseCurve writes the response in dB over count points (at
+    // most maxDisplayPoints) and returns how many it wrote.
     int getDisplayData(int kind, float* data, int count) override;
 
     [[nodiscard]] float glidePosition(int row) const;

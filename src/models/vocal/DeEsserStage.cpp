@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 DeEsserStage::DeEsserStage()
 {
@@ -87,26 +88,26 @@ void DeEsserStage::process(BlockBuffer* outputs, const BlockBuffer* inputs)
     else
         listenMix = listenTarget;
 
-    // (s² + k1·s + k2) / (s² + (1 + depth·control)·k1·s + k2): a bell cut of 1 / (1 + depth·control) at 1.8 times
-    // the frequency, Q 0.7, redesigned every sample by the bilinear transform.
-    const double w = 2.0 * 3.141592653589793 * 1.8 * frequency;
-    const double k1 = w / 0.7;
-    const double k2 = w * w;
+    // (s² + bandwidth·s + w²) / (s² + (1 + depth·control)·bandwidth·s + w²): a bell cut of 1 / (1 + depth·control) at
+    // 1.8 times the frequency, Q 0.7, redesigned every sample by the bilinear transform.
+    const double w = 2.0 * std::numbers::pi * 1.8 * frequency;
+    const double bandwidth = w / 0.7;
+    const double centreSquared = w * w;
     const double k = 2.0 * sampleRate;
     const double kk = k * k;
-    const double b0Numerator = kk + k1 * k + k2;
-    const double b1Numerator = 2.0 * (k2 - kk);
-    const double b2Numerator = kk - k1 * k + k2;
+    const double b0Numerator = kk + bandwidth * k + centreSquared;
+    const double b1Numerator = 2.0 * (centreSquared - kk);
+    const double b2Numerator = kk - bandwidth * k + centreSquared;
     float mix = listenMix;
     for (int i = 0; i < blockSize; ++i)
     {
-        const double e = (1.0 + depth * control.data[i]) * k1;
-        const double denominator = kk + e * k + k2;
+        const double e = (1.0 + depth * control.data[i]) * bandwidth;
+        const double denominator = kk + e * k + centreSquared;
         const auto b0 = static_cast<float>(b0Numerator / denominator);
         const auto b1 = static_cast<float>(b1Numerator / denominator);
         const auto b2 = static_cast<float>(b2Numerator / denominator);
-        const auto a1 = static_cast<float>(-2.0 * (k2 - kk) / denominator);
-        const auto a2 = static_cast<float>(-(kk - e * k + k2) / denominator);
+        const auto a1 = static_cast<float>(-2.0 * (centreSquared - kk) / denominator);
+        const auto a2 = static_cast<float>(-(kk - e * k + centreSquared) / denominator);
         for (int c = 0; c < channels; ++c)
         {
             BellState& s = bell[static_cast<size_t>(c)];

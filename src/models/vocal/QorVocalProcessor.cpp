@@ -470,7 +470,7 @@ float QorVocalProcessor::getMeter(int index)
     case masterRightMeter:
         return master.rightPeak.readDb();
     default:
-        return 0.0f;
+        return noMeterReading;
     }
 }
 
