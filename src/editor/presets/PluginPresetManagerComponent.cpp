@@ -47,23 +47,23 @@ void setEntry(juce::Array<int>& entries, int index, int value)
 } // namespace
 
 // What one list does with its rows. The models forward every call to the panel, and the panel hands it to the list
-// it came from.
+// it came from; as it stands, this is a list that has no rows and answers nothing.
 class PluginPresetManagerComponent::ListRows
 {
 public:
     explicit ListRows(PluginPresetManagerComponent& owner) : panel(owner) {}
     virtual ~ListRows() = default;
 
-    [[nodiscard]] virtual int count() const = 0;
-    virtual void paint(juce::Graphics& g, int row, int width, int height, bool selected) = 0;
-    virtual void selectionChanged(int lastRowSelected) = 0;
-    virtual void backgroundClicked() = 0;
-    virtual void clicked(int row, const juce::MouseEvent& e) = 0;
-    virtual void clickedAgain(int row) = 0;
+    [[nodiscard]] virtual int count() const { return 0; }
+    virtual void paint(juce::Graphics&, int, int, int, bool) {}
+    virtual void selectionChanged(int) {}
+    virtual void backgroundClicked() {}
+    virtual void clicked(int, const juce::MouseEvent&) {}
+    virtual void clickedAgain(int) {}
     // A double click (with its event) or Return (without).
-    virtual void activated(int row, const juce::MouseEvent* click) = 0;
-    virtual void deletePressed(int row) = 0;
-    [[nodiscard]] virtual juce::var dragDescription(int row) = 0;
+    virtual void activated(int, const juce::MouseEvent*) {}
+    virtual void deletePressed(int) {}
+    [[nodiscard]] virtual juce::var dragDescription(int) { return {}; }
 
 protected:
     PluginPresetManagerComponent& panel;
@@ -245,6 +245,7 @@ PluginPresetManagerComponent::PluginPresetManagerComponent(const juce::String& n
     presetModel->delegate = this;
     bankRows = std::make_unique<BankRows>(*this);
     presetRows = std::make_unique<PresetRows>(*this);
+    noRows = std::make_unique<ListRows>(*this);
 
     auto label = std::make_unique<juce::Label>("loadedPresetLabel", "Last Loaded Preset");
     label->setJustificationType(juce::Justification::centred);
@@ -682,9 +683,11 @@ int PluginPresetManagerComponent::presetAtRow(int row) const
 
 PluginPresetManagerComponent::ListRows& PluginPresetManagerComponent::rowsOf(juce::ListBoxModel* proxy)
 {
-    // The panel is the delegate of its own two models only.
-    jassert(proxy == bankModel.get() || proxy == presetModel.get());
-    return proxy == bankModel.get() ? *bankRows : *presetRows;
+    if (proxy == bankModel.get())
+        return *bankRows;
+    if (proxy == presetModel.get())
+        return *presetRows;
+    return *noRows;
 }
 
 // List model delegate

@@ -216,6 +216,7 @@ private:
     std::unique_ptr<PresetListBoxModel> presetModel;
     std::unique_ptr<ListRows> bankRows;
     std::unique_ptr<ListRows> presetRows;
+    std::unique_ptr<ListRows> noRows; // for a call from any other model
     juce::Button* presetLoadButton = nullptr;
     juce::Button* presetSaveButton = nullptr;
     juce::Button* presetAddButton = nullptr;

@@ -557,6 +557,19 @@ TEST_F(PresetBrowser, EachListAnswersForItsOwnRows)
     EXPECT_EQ(dialogs.questions.back().title, "Delete bank");
     EXPECT_EQ(bankNames(), juce::StringArray({"Alpha", "Beta"}));
 
+    // A model of no list of the panel gets no rows and moves nothing, while the current bank has presets.
+    qx::ListBoxModelProxy stranger;
+    stranger.delegate = panel.get();
+    stranger.setClicksEnabled(true);
+    ASSERT_EQ(presets.getNumRows(), 2);
+    EXPECT_EQ(stranger.getNumRows(), 0);
+    EXPECT_TRUE(stranger.getDragSourceDescription(second).isVoid());
+    const auto asked = dialogs.questions.size();
+    stranger.deleteKeyPressed(0);
+    stranger.returnKeyPressed(0);
+    EXPECT_EQ(dialogs.questions.size(), asked);
+    EXPECT_EQ(presetNames(0), juce::StringArray({"Two", "Three"}));
+
     // Selecting a bank row shows that bank's presets.
     panel->getBankListBox().selectRow(1);
     EXPECT_EQ(panel->getCurrentBank(), 1);
