@@ -37,6 +37,13 @@ constexpr int hostState = static_cast<int>(qx::StateMode::host);
 const juce::Colour audioSettingsBackground{0xfff1f0ed};
 constexpr float newScribbleHeight = 29.5f; // the "Normal" note size
 
+// How a menu item shows: enabled and without a tick unless it says otherwise.
+struct ItemState
+{
+    bool enabled = true;
+    bool ticked = false;
+};
+
 } // namespace
 
 QorsToolbar::MenuWithActions QorsToolbar::createBurgerMenu(bool optionHeld)
@@ -48,9 +55,9 @@ QorsToolbar::MenuWithActions QorsToolbar::createBurgerMenu(bool optionHeld)
     // Each action runs once the menu has closed, and only while the toolbar still exists.
     const juce::Component::SafePointer<QorsToolbar> self(this);
     const auto add =
-        [&](int id, const juce::String& text, bool enabled, bool ticked, auto&& action, juce::PopupMenu* into = nullptr)
+        [&](int id, const juce::String& text, ItemState state, auto&& action, juce::PopupMenu* into = nullptr)
     {
-        (into != nullptr ? *into : menu).addItem(id, text, enabled, ticked);
+        (into != nullptr ? *into : menu).addItem(id, text, state.enabled, state.ticked);
         built.actions[id] = [self, action]
         {
             if (auto* toolbar = self.getComponent())
@@ -58,35 +65,36 @@ QorsToolbar::MenuWithActions QorsToolbar::createBurgerMenu(bool optionHeld)
         };
     };
 
-    add(versionItem, "Ver. " + core().getVersionDescription(optionHeld), true, false,
+    add(versionItem, "Ver. " + core().getVersionDescription(optionHeld), {},
         [](QorsToolbar& t) { t.copyVersionToClipboard(); });
     if (manualFile != juce::File())
-        add(manualItem, "Manual", true, false, [](QorsToolbar& t) { t.openManual(); });
+        add(manualItem, "Manual", {}, [](QorsToolbar& t) { t.openManual(); });
     if (auto* preferences = editor.getPreferencesComponent())
-        add(preferencesItem, "Preferences", true, preferences->isVisible(),
+        add(preferencesItem, "Preferences", {.ticked = preferences->isVisible()},
             [](QorsToolbar& t) { t.togglePreferences(); });
-    add(audioSettingsItem, "Audio settings", true, false, [](QorsToolbar& t) { t.showAudioSettings(); });
+    add(audioSettingsItem, "Audio settings", {}, [](QorsToolbar& t) { t.showAudioSettings(); });
     if (optionHeld)
     {
-        add(revealUserDataItem, "Reveal user data files", true, false,
+        add(revealUserDataItem, "Reveal user data files", {},
             [](QorsToolbar&)
             {
                 if (auto* resources = qx::PluginResources::getInstance())
                     qx::openFolder(resources->getUserDataFolder()).wasOk();
             });
-        add(revealApplicationItem, "Reveal application folder", true, false,
+        add(revealApplicationItem, "Reveal application folder", {},
             [](QorsToolbar&) {
                 qx::openFolder(juce::File::getSpecialLocation(juce::File::currentApplicationFile).getParentDirectory())
                     .wasOk();
             });
     }
-    add(addScribbleItem, "Add Scribble", editor.areScribblesShown(), false, [](QorsToolbar& t) { t.addScribble(); });
+    add(addScribbleItem, "Add Scribble", {.enabled = editor.areScribblesShown()},
+        [](QorsToolbar& t) { t.addScribble(); });
     menu.addSeparator();
-    add(copyStateItem, "Copy current state", true, false, [](QorsToolbar& t) { t.copyStateToClipboard(); });
+    add(copyStateItem, "Copy current state", {}, [](QorsToolbar& t) { t.copyStateToClipboard(); });
 
     // The clipboard is read once, now; the item keeps what it found.
     std::shared_ptr<const juce::XmlElement> clipboardState = readStateFromClipboard();
-    add(pasteStateItem, "Paste current state", clipboardState != nullptr, false,
+    add(pasteStateItem, "Paste current state", {.enabled = clipboardState != nullptr},
         [clipboardState](QorsToolbar& t) { t.pasteState(*clipboardState); });
 
     if (editor.getEditorOptions().importExportMenu)
@@ -95,12 +103,11 @@ QorsToolbar::MenuWithActions QorsToolbar::createBurgerMenu(bool optionHeld)
         juce::PopupMenu exportMenu;
         exportMenu.setLookAndFeel(&QorsPopupMenuLookAndFeel::getInstance());
         add(
-            exportCurrentItem, "Current state", true, false, [](QorsToolbar& t) { t.exportCurrentState(); },
-            &exportMenu);
+            exportCurrentItem, "Current state", {}, [](QorsToolbar& t) { t.exportCurrentState(); }, &exportMenu);
         add(
-            exportAllItem, "All presets", true, false, [](QorsToolbar& t) { t.exportAllPresets(); }, &exportMenu);
+            exportAllItem, "All presets", {}, [](QorsToolbar& t) { t.exportAllPresets(); }, &exportMenu);
         menu.addSubMenu("Export...", exportMenu);
-        add(importItem, "Import preset(s)", true, false, [](QorsToolbar& t) { t.importPresets(); });
+        add(importItem, "Import preset(s)", {}, [](QorsToolbar& t) { t.importPresets(); });
     }
     return built;
 }
