@@ -93,6 +93,26 @@ juce::String formatValue2Digits(float value, bool kiloAllowed, bool milliAllowed
     return prefix + nearestInteger(a);
 }
 
+namespace
+{
+
+// The digits without the k and m prefixes, as the units below show them.
+juce::String unprefixed3Digits(float value)
+{
+    constexpr bool kiloPrefix = false;
+    constexpr bool milliPrefix = false;
+    return formatValue3Digits(value, kiloPrefix, milliPrefix);
+}
+
+juce::String unprefixed2Digits(float value)
+{
+    constexpr bool kiloPrefix = false;
+    constexpr bool milliPrefix = false;
+    return formatValue2Digits(value, kiloPrefix, milliPrefix);
+}
+
+} // namespace
+
 juce::String formatValueWithUnit(std::optional<float> normalised, const juce::String& unit, bool includeUnit,
                                  float value)
 {
@@ -119,9 +139,9 @@ juce::String formatValueWithUnit(std::optional<float> normalised, const juce::St
             return unit == "dB-off" ? "Off" : unit == "dB-inf" ? "-inf" : "-oo";
         juce::String text;
         if (unit == "dB-3digit")
-            text = formatValue3Digits(value, false, false);
+            text = unprefixed3Digits(value);
         else if (unit == "dB-2digit")
-            text = formatValue2Digits(value, false, false);
+            text = unprefixed2Digits(value);
         else
             text = formatFixed(value, 1);
         return includeUnit ? text + " dB" : text;
@@ -142,7 +162,7 @@ juce::String formatValueWithUnit(std::optional<float> normalised, const juce::St
     }
     if (unit == "%LR")
     {
-        const auto text = formatValue3Digits(std::abs(value), false, false);
+        const auto text = unprefixed3Digits(std::abs(value));
         if (!includeUnit)
             return text;
         if (value < 0)
@@ -152,7 +172,7 @@ juce::String formatValueWithUnit(std::optional<float> normalised, const juce::St
         return "0";
     }
     if (unit == "#%")
-        return formatValue3Digits(value, false, false) + "%";
+        return unprefixed3Digits(value) + "%";
     if (unit == "slks-ratio")
         return value > 10 ? juce::String("Limit") : formatFixed(value, 1) + ":1";
     if (unit == "dbx160-ratio")
@@ -166,7 +186,7 @@ juce::String formatValueWithUnit(std::optional<float> normalised, const juce::St
     if (unit == "volts")
         return formatFixed(value, 1) + (includeUnit ? " V" : "");
 
-    const auto text = formatValue3Digits(value, false, false);
+    const auto text = unprefixed3Digits(value);
     return includeUnit && unit.isNotEmpty() ? withUnit(text, unit) : text;
 }
 

@@ -100,7 +100,9 @@ void PreferencesSection::build(QorsEditor& editor, qx::PreferencesSet& preferenc
     addChoice(*panel, *zoomCaption, "Choose scale percent", zoomTexts, zoomIds, preferences,
               QorsResources::userScalePercentId, zoomComboBox, zoomCarer);
 
-    qx::setSizeToFitChildren(*panel, false, true, true);
+    constexpr bool includeInvisible = false;
+    constexpr bool mirrorMargins = true;
+    qx::setSizeToFitChildren(*panel, includeInvisible, mirrorMargins, mirrorMargins);
 
     // The window stays wholly inside the editor.
     constrainer.setMinimumOnscreenAmounts(10000, 10000, 10000, 10000);

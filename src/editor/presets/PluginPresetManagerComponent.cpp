@@ -221,7 +221,7 @@ private:
 
 PluginPresetManagerComponent::PluginPresetManagerComponent(const juce::String& name, PluginCore& pluginCore,
                                                            int options)
-    : ComponentContainer(name, true, true)
+    : ComponentContainer(name, removesChildren, deletesChildren)
     , userPresets(userManagerOfResources())
     , core(pluginCore)
 {

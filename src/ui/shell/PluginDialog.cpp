@@ -98,7 +98,8 @@ PluginDialog* PluginDialog::showWaitingMessage(const juce::String& title, const 
     wheel->spokeColour = juce::Colours::black;
     wheel->setSize(side, side);
 
-    auto panel = std::make_unique<ComponentContainer>("panel", true, true);
+    auto panel = std::make_unique<ComponentContainer>("panel", ComponentContainer::removesChildren,
+                                                      ComponentContainer::deletesChildren);
     panel->setSize(side + label->getWidth() + 30, juce::jmax(label->getHeight(), side) + 20);
     wheel->setTopLeftPosition(10, (panel->getHeight() - side) / 2);
     label->setTopLeftPosition(wheel->getRight() + 10, 10);
@@ -116,7 +117,8 @@ PluginDialog* PluginDialog::showMessage(const juce::String& title, const juce::S
     button->result = 0;
     button->setSize(50, 30);
 
-    auto panel = std::make_unique<ComponentContainer>("panel", true, true);
+    auto panel = std::make_unique<ComponentContainer>("panel", ComponentContainer::removesChildren,
+                                                      ComponentContainer::deletesChildren);
     panel->setSize(label->getWidth() + 20, label->getHeight() + 30 + 30);
     label->setTopLeftPosition(10, 10);
     button->setTopLeftPosition((label->getWidth() - 50 + 20) / 2, label->getBottom() + 10);

@@ -38,6 +38,10 @@ class ComponentContainer : public PaintableComponent
 {
 public:
     ComponentContainer(const juce::String& name, bool removeChildrenOnDestruction, bool deleteChildrenOnDestruction);
+
+    // The constructor's flags, by name.
+    static constexpr bool removesChildren = true;
+    static constexpr bool deletesChildren = true;
     ~ComponentContainer() override;
 
     // With a parent path that names no child, nothing is added.
