@@ -101,6 +101,12 @@ void DesktopDialogs::showAlert(Icon icon, const juce::String& title, const juce:
     juce::AlertWindow::showMessageBox(toJuceIcon(icon), title, message, buttonText, associatedComponent);
 }
 
+void DesktopDialogs::showAlertAsync(Icon icon, const juce::String& title, const juce::String& message,
+                                    const juce::String& buttonText, juce::Component* associatedComponent)
+{
+    juce::AlertWindow::showMessageBoxAsync(toJuceIcon(icon), title, message, buttonText, associatedComponent);
+}
+
 int DesktopDialogs::ask(const Question& question)
 {
     if (question.buttons.isEmpty())
@@ -229,7 +235,13 @@ ScriptedDialogs::~ScriptedDialogs()
 void ScriptedDialogs::showAlert(Icon icon, const juce::String& title, const juce::String& message,
                                 const juce::String& buttonText, juce::Component*)
 {
-    alerts.push_back({icon, title, message, buttonText});
+    alerts.push_back({icon, title, message, buttonText, false});
+}
+
+void ScriptedDialogs::showAlertAsync(Icon icon, const juce::String& title, const juce::String& message,
+                                     const juce::String& buttonText, juce::Component*)
+{
+    alerts.push_back({icon, title, message, buttonText, true});
 }
 
 int ScriptedDialogs::ask(const Question& question)

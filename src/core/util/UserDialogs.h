@@ -67,6 +67,9 @@ public:
 
     virtual void showAlert(Icon icon, const juce::String& title, const juce::String& message,
                            const juce::String& buttonText, juce::Component* associatedComponent) = 0;
+    // Returns at once; the alert stays up beside the window, which goes on answering.
+    virtual void showAlertAsync(Icon icon, const juce::String& title, const juce::String& message,
+                                const juce::String& buttonText, juce::Component* associatedComponent) = 0;
     // The index of the chosen button.
     virtual int ask(const Question& question) = 0;
     // The chosen item id, 0 when dismissed.
@@ -101,6 +104,8 @@ class DesktopDialogs : public UserDialogs
 public:
     void showAlert(Icon icon, const juce::String& title, const juce::String& message, const juce::String& buttonText,
                    juce::Component* associatedComponent) override;
+    void showAlertAsync(Icon icon, const juce::String& title, const juce::String& message,
+                        const juce::String& buttonText, juce::Component* associatedComponent) override;
     int ask(const Question& question) override;
     int showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     juce::File chooseFile(const FileRequest& request) override;
@@ -121,6 +126,7 @@ public:
         juce::String title;
         juce::String message;
         juce::String buttonText;
+        bool asynchronous = false; // asked for without blocking
     };
 
     ScriptedDialogs();
@@ -128,6 +134,8 @@ public:
 
     void showAlert(Icon icon, const juce::String& title, const juce::String& message, const juce::String& buttonText,
                    juce::Component* associatedComponent) override;
+    void showAlertAsync(Icon icon, const juce::String& title, const juce::String& message,
+                        const juce::String& buttonText, juce::Component* associatedComponent) override;
     int ask(const Question& question) override;
     int showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     juce::File chooseFile(const FileRequest& request) override;

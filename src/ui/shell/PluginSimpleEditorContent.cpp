@@ -160,8 +160,9 @@ void PluginSimpleEditorContent::runStartupCheck()
     auto& dialogs = UserDialogs::get();
 
     if (factory != nullptr && !factory->isOpen() && !factoryAlertShown.exchange(true))
-        dialogs.showAlert(UserDialogs::Icon::none, errorTitle(),
-                          describeMissingFactoryDatabase(factory->getDatabaseFile()), "OK", getAssociatedComponent());
+        dialogs.showAlertAsync(UserDialogs::Icon::none, errorTitle(),
+                               describeMissingFactoryDatabase(factory->getDatabaseFile()), "OK",
+                               getAssociatedComponent());
 
     if (user != nullptr && !user->isOpen())
     {
@@ -171,7 +172,7 @@ void PluginSimpleEditorContent::runStartupCheck()
         {
             // Showing the folder is a courtesy; the alert names the place either way.
             juce::ignoreUnused(openFolder(fileToShow));
-            dialogs.showAlert(UserDialogs::Icon::none, errorTitle(), message, "OK", getAssociatedComponent());
+            dialogs.showAlertAsync(UserDialogs::Icon::none, errorTitle(), message, "OK", getAssociatedComponent());
         }
     }
 
@@ -179,10 +180,11 @@ void PluginSimpleEditorContent::runStartupCheck()
     {
         const int count = newFactoryBanks;
         newFactoryBanks = 0;
-        dialogs.showAlert(UserDialogs::Icon::none, "New banks added!",
-                          juce::String(count) +
-                              " new factory banks have been found and\nhave been added at the bottom of your bank list",
-                          "OK", getAssociatedComponent());
+        dialogs.showAlertAsync(
+            UserDialogs::Icon::none, "New banks added!",
+            juce::String(count) +
+                " new factory banks have been found and\nhave been added at the bottom of your bank list",
+            "OK", getAssociatedComponent());
     }
 
     startupFinished();

@@ -184,6 +184,22 @@ TEST_F(EditorShell, AMissingFactoryDatabaseIsReportedOnceAndTheContentHearsAppli
     EXPECT_EQ(dialogs.alerts.size(), 1u);
 }
 
+TEST_F(EditorShell, BothDatabaseAlertsAreUpAtOnceWithoutHoldingUpTheStart)
+{
+    ASSERT_TRUE(factoryDatabase.deleteFile());
+    ASSERT_TRUE(database.getParentDirectory().createDirectory());
+    ASSERT_TRUE(database.replaceWithText(juce::String::repeatedString("not a database ", 5000)));
+
+    ShellCore core;
+    auto editor = openEditor(core);
+    // A blocking alert would keep the second one, and the start-up, waiting until the first is answered.
+    ASSERT_EQ(dialogs.alerts.size(), 2u);
+    EXPECT_TRUE(dialogs.alerts[0].message.startsWith("Installation corrupted!"));
+    EXPECT_TRUE(dialogs.alerts[1].message.startsWith("The database of presets is malformed."));
+    for (const auto& alert : dialogs.alerts)
+        EXPECT_TRUE(alert.asynchronous) << alert.message;
+}
+
 TEST_F(EditorShell, FollowsZoomedContentWithoutDrift)
 {
     // The editor's size is the content's bounds through its transform, rounded out to whole pixels.
