@@ -188,9 +188,9 @@ juce::Result TarnwickServer::checkVersionRequest(int productCode, const juce::St
     out.version = returnValue.getProperty("version", {}).toString();
     out.productCode = productCode;
 
-    // Only a change log on the web, never a local file, and never for long.
+    // Only a change log on the web, never a local file, and never for long nor much.
     const juce::URL changelog(returnValue.getProperty("changelogUrl", {}).toString());
-    if (changelog.getScheme() == "https" && changelog.getDomain().isNotEmpty())
+    if (isWebAddress(changelog))
     {
         const WebTransport::Request request{changelog, false, {}, changelogTimeoutMs, maxChangelogBytes};
         juce::String text;

@@ -59,6 +59,21 @@ void JuceWebTransport::cancel()
         current->cancel();
 }
 
+bool isWebAddress(const juce::URL& url)
+{
+    const auto scheme = url.getScheme();
+    if (!scheme.equalsIgnoreCase("http") && !scheme.equalsIgnoreCase("https"))
+        return false;
+    // The host comes straight after the two slashes: the toolkit's own look-up would skip a third and take the
+    // path for a host.
+    const auto afterScheme = url.toString(false).substring(scheme.length());
+    if (!afterScheme.startsWith("://"))
+        return false;
+    const auto authority = afterScheme.substring(3).initialSectionNotContaining("/?#");
+    const auto host = authority.fromLastOccurrenceOf("@", false, false).upToFirstOccurrenceOf(":", false, false);
+    return host.isNotEmpty();
+}
+
 juce::Result replyTextFromBytes(const juce::MemoryBlock& bytes, juce::String& reply)
 {
     reply.clear();

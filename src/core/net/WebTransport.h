@@ -32,6 +32,10 @@ public:
     virtual void cancel() = 0;
 };
 
+// Whether the address is one on the web: http or https, with a host. Nothing else that a reply names is fetched or
+// opened, so that a reply cannot reach a local file or start a program.
+[[nodiscard]] bool isWebAddress(const juce::URL& url);
+
 // The reply's bytes as text; fails for bytes that are not UTF-8, which JUCE's strings would read past their end.
 [[nodiscard]] juce::Result replyTextFromBytes(const juce::MemoryBlock& bytes, juce::String& reply);
 

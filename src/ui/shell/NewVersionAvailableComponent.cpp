@@ -1,5 +1,6 @@
 #include "ui/shell/NewVersionAvailableComponent.h"
 
+#include "core/net/WebTransport.h"
 #include "core/platform/DesktopLauncher.h"
 #include "core/threads/LambdaThread.h"
 #include "ui/looks/SnowWhiteTheme.h"
@@ -177,7 +178,7 @@ void NewVersionAvailableComponent::buttonClicked(juce::Button* button)
     if (button == &yesButton)
     {
         // Only a download page on the web; whatever else the reply names is not opened.
-        if (downloadUrl.getScheme() == "https" && downloadUrl.getDomain().isNotEmpty())
+        if (isWebAddress(downloadUrl))
             openUrl(downloadUrl).wasOk();
     }
     else if (button == &notNowButton)

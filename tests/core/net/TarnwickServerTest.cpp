@@ -194,19 +194,38 @@ TEST_F(TarnwickServerTest, NoOfferLeavesTheInfoAtItsDefaultsAndOmitsAnEmptyL)
     EXPECT_FALSE(transport.sent.back().url.getParameterNames().contains("l"));
 }
 
-TEST_F(TarnwickServerTest, AChangeLogIsFetchedOnlyFromTheWebOverHttps)
+TEST_F(TarnwickServerTest, AChangeLogIsFetchedOnlyFromAWebHostAndWithinItsLimits)
 {
-    for (const char* changelog :
-         {"file:///etc/passwd", "http://www.example.invalid/log", "ftp://x/y", "/etc/passwd", ""})
+    for (const auto& [changelog, fetched] : {std::pair{"https://www.example.invalid/log", true},
+                                             {"http://www.example.invalid/log", true},
+                                             {"HTTP://www.example.invalid/log", true},
+                                             {"http:///log", false},
+                                             {"file:///etc/passwd", false},
+                                             {"ftp://x/y", false},
+                                             {"javascript:alert(1)", false},
+                                             {"/etc/passwd", false},
+                                             {"", false}})
     {
         TarnwickServer::setConnectionState(State::online);
         transport.sent.clear();
-        answerCallWith(juce::String(R"({"success":true,"returnValue":{"new":true,"version":"2","changelogUrl":")") +
-                       changelog + "\"}}");
+        const auto offer = juce::String(R"({"success":true,"returnValue":{"new":true,"version":"2","changelogUrl":")") +
+                           changelog + "\"}}";
+        transport.answerFor = [offer](const FakeTransport::Request& request)
+        {
+            if (FakeTransport::method(request) == "chve")
+                return FakeTransport::Answer{true, offer};
+            return FakeTransport::Answer{true, "Faster meters."};
+        };
         TarnwickServer::VersionInfo info;
         ASSERT_TRUE(server.checkVersionRequest(3016, "1.0.2", false, true, false, {}, info).wasOk());
-        EXPECT_EQ(transport.sent.size(), 1u) << changelog;
-        EXPECT_TRUE(info.changelogText.isEmpty()) << changelog;
+        ASSERT_EQ(transport.sent.size(), fetched ? 2u : 1u) << changelog;
+        EXPECT_EQ(info.changelogText, fetched ? "Faster meters." : "") << changelog;
+        if (!fetched)
+            continue;
+        const auto& log = transport.sent[1];
+        EXPECT_FALSE(log.usePost) << changelog;
+        EXPECT_EQ(log.timeoutMs, 15000) << changelog;
+        EXPECT_EQ(log.maxReplyBytes, TarnwickServer::maxChangelogBytes) << changelog;
     }
 }
 

@@ -102,12 +102,15 @@ TEST_F(NewVersionCheckTest, SkippingAVersionNeverOffersItAgainButALaterOne)
     EXPECT_TRUE(offered());
 }
 
-TEST_F(NewVersionCheckTest, YesOpensAnHttpsDownloadAndStoresNothing)
+TEST_F(NewVersionCheckTest, YesOpensAWebDownloadAndStoresNothing)
 {
     RecordingLauncher launcher;
     const qx::ScopedDesktopLauncher scoped(launcher);
     answer("yesButton");
-    EXPECT_EQ(launcher.launched, juce::StringArray("https://www.example.invalid/get"));
+    downloadUrl = "http://www.example.invalid/get";
+    answer("yesButton");
+    EXPECT_EQ(launcher.launched,
+              juce::StringArray("https://www.example.invalid/get", "http://www.example.invalid/get"));
     EXPECT_FALSE(file.getFile().existsAsFile() && file.getFile().loadFileAsString().contains("nextUpdateFrom"));
     EXPECT_TRUE(offered()) << "the offer comes again at the next check";
 }
@@ -116,8 +119,8 @@ TEST_F(NewVersionCheckTest, HostileDownloadAddressesAreNotOpened)
 {
     RecordingLauncher launcher;
     const qx::ScopedDesktopLauncher scoped(launcher);
-    for (const char* hostile : {"file:///etc/passwd", "http://www.example.invalid/get", "javascript:alert(1)",
-                                "/usr/bin/xterm", "-e xterm", ""})
+    for (const char* hostile : {"file:///etc/passwd", "http:///etc/passwd", "ftp://www.example.invalid/get",
+                                "mailto:x@example.invalid", "javascript:alert(1)", "/usr/bin/xterm", "-e xterm", ""})
     {
         downloadUrl = hostile;
         answer("yesButton");
