@@ -4,6 +4,27 @@
 
 #include <cmath>
 
+namespace
+{
+
+// A threshold at its limit leaves the knee no room: it is then the constant limit, which makes the curve a hard clip
+// where the coefficients would be infinite and give NaN.
+void setQuadraticKnee(float& k2, float& k1, float& k0, float limit, float threshold, float kneeEnd)
+{
+    if (limit == threshold)
+    {
+        k2 = 0.0f;
+        k1 = 0.0f;
+        k0 = limit;
+        return;
+    }
+    k2 = -0.25f / (limit - threshold);
+    k1 = -2.0f * kneeEnd * k2;
+    k0 = threshold * threshold * k2;
+}
+
+} // namespace
+
 void Clipper::setup(ClipCurve type, float upperLimitValue, float lowerLimitValue, float upperThresholdValue,
                     float lowerThresholdValue)
 {
@@ -24,12 +45,8 @@ void Clipper::setup(ClipCurve type, float upperLimitValue, float lowerLimitValue
         lowerLimit = lm;
         upperKneeEnd = 2.0f * lp - tp;
         lowerKneeEnd = 2.0f * lm - tm;
-        upperK2 = -0.25f / (lp - tp);
-        upperK1 = -2.0f * upperKneeEnd * upperK2;
-        upperK0 = tp * tp * upperK2;
-        lowerK2 = -0.25f / (lm - tm);
-        lowerK1 = -2.0f * lowerKneeEnd * lowerK2;
-        lowerK0 = tm * tm * lowerK2;
+        setQuadraticKnee(upperK2, upperK1, upperK0, lp, tp, upperKneeEnd);
+        setQuadraticKnee(lowerK2, lowerK1, lowerK0, lm, tm, lowerKneeEnd);
         return;
     case ClipCurve::sineKnee:
     {

@@ -76,4 +76,35 @@ TEST(Clipper, BlockForms)
     EXPECT_EQ(shaped[1], 0.2f);
 }
 
+TEST(Clipper, AQuadraticKneeWithNoRoomBetweenThresholdAndLimitIsAHardClip)
+{
+    // The knee's span is 2·limit - threshold - threshold = 0: nothing of the curve is left but the clip.
+    Clipper knee;
+    knee.setup(ClipCurve::quadraticKnee, 0.8f, -0.6f, 0.8f, -0.6f);
+    Clipper oneSided;
+    oneSided.setup(ClipCurve::quadraticKnee, 0.8f, -1.0f, 0.8f, -0.5f);
+    const KneePair pair(knee, oneSided);
+    for (const Point& p : {Point{0.0f, 0.0f},
+                           {0.5f, 0.5f},
+                           {0.8f, 0.8f},
+                           {0.9f, 0.8f},
+                           {5.0f, 0.8f},
+                           {-0.6f, -0.6f},
+                           {-0.7f, -0.6f},
+                           {-5.0f, -0.6f}})
+    {
+        EXPECT_EQ(knee.shape(p.in), p.out) << "at " << p.in;
+        float sample = p.in;
+        knee.processInPlace(&sample, 1);
+        EXPECT_EQ(sample, p.out) << "at " << p.in;
+        sample = p.in;
+        knee.processKnee(&sample, 1);
+        EXPECT_FLOAT_EQ(sample, p.out - p.in) << "at " << p.in;
+        EXPECT_EQ(pair(lanes(p.in, p.in))[0], p.out) << "at " << p.in;
+    }
+    // Only the upper half is degenerate here: the lower one keeps its knee.
+    EXPECT_EQ(oneSided.shape(3.0f), 0.8f);
+    EXPECT_FLOAT_EQ(oneSided.shape(-1.0f), -0.875f);
+}
+
 } // namespace
