@@ -159,6 +159,29 @@ TEST_F(NoteTest, TheTapeRunsUnbrokenFromEndToEndUnderALongText)
     EXPECT_EQ(image.getPixelAt(image.getWidth() - 1, image.getHeight() - 1).getAlpha(), 0);
 }
 
+// A state or preset from elsewhere may hold a note of any length: it is shown cut to the longest text the dialog
+// takes, ending in an ellipsis, and its text stays as stored.
+TEST_F(NoteTest, AMillionCharacterNoteIsShownCutToTheLongestTypedOneAndKeepsItsText)
+{
+    const auto stored = juce::String::repeatedString("W", 1000000);
+    const int id = core->addScribble(stored, {400, 200}, true, QorsScribbleComponent::maxHeight);
+    openEditor();
+    auto& note = component(id);
+    const auto shown = juce::String::repeatedString("W", QorsScribbleComponent::maxTextLength - 3) + "...";
+    ASSERT_EQ(note.getBounds(), expected.bounds(shown, QorsScribbleComponent::maxHeight, {400, 200}));
+    EXPECT_EQ(note.getText(), stored);
+    EXPECT_EQ(this->note(id).text, stored);
+
+    // The toolkit's edge table overflowed on the uncut width.
+    const auto image = fixtures::paintOf(note);
+    EXPECT_EQ(image.getBounds(), note.getLocalBounds());
+
+    // A text the dialog could have typed is shown whole.
+    const auto typeable = stored.substring(0, QorsScribbleComponent::maxTextLength);
+    core->setScribbleText(id, typeable, true);
+    EXPECT_EQ(note.getBounds(), expected.bounds(typeable, QorsScribbleComponent::maxHeight, {400, 200}));
+}
+
 TEST_F(NoteTest, FollowsItsOwnNotificationsOnly)
 {
     const int mine = core->addScribble("mine", {200, 100}, true, 29.5f);

@@ -90,7 +90,10 @@ void QorsScribbleComponent::refresh()
     {
         textShownOnce = true;
         text = record->text;
-        naturalBounds.setWidth(tapeStart.getWidth() + font.getStringWidth(text) + tapeEnd.getWidth());
+        // A text from a file may be of any length, and the toolkit cannot draw a note millions of points wide: a
+        // text longer than the dialog lets one type is shown cut to that length, ending in an ellipsis.
+        drawnText = text.length() > maxTextLength ? text.substring(0, maxTextLength - 3) + "..." : text;
+        naturalBounds.setWidth(tapeStart.getWidth() + font.getStringWidth(drawnText) + tapeEnd.getWidth());
     }
 
     // Only the drawing is limited; the stored height stays as it is.
@@ -142,7 +145,7 @@ void QorsScribbleComponent::paint(juce::Graphics& g)
 
     g.setColour(juce::Colour(0xff000000).withAlpha(0.8f));
     g.setFont(font);
-    g.drawText(text, naturalBounds, juce::Justification::centred, true);
+    g.drawText(drawnText, naturalBounds, juce::Justification::centred, true);
 }
 
 void QorsScribbleComponent::resized()

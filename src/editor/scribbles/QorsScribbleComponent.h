@@ -74,6 +74,7 @@ private:
     qx::ScaledImage tapeStart, tapeMid, tapeEnd;
     juce::Font font;
     juce::String text;
+    juce::String drawnText; // the text, or a longer one's start and an ellipsis
     bool textShownOnce = false;
     juce::Rectangle<int> naturalBounds;
     juce::AffineTransform transform;
