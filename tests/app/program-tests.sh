@@ -10,6 +10,8 @@ build=$(cd "$2" && pwd)
 program="$build/bin/qor-plix"
 tool="$build/bin/qor_app_test_tool"
 product_path="Tarnwick/Qor PLIX"
+# The installed data, apart from every user's folder.
+data_path="qor-plix"
 
 source "$(dirname "$0")/../../scripts/lib/virtual-desk.sh"
 
@@ -57,7 +59,7 @@ install_copy() {
     local prefix=$1
     mkdir -p "$prefix/bin" "$prefix/share"
     cp "$program" "$prefix/bin/"
-    cp -r "$build/share/Tarnwick" "$prefix/share/"
+    cp -r "$build/share/$data_path" "$prefix/share/"
 }
 
 case $scenario in
@@ -102,7 +104,7 @@ installed-prefix)
     start_display
     prefix="$root/Qor Prefix"
     cmake --install "$build" --prefix "$prefix" >/dev/null
-    data="$prefix/share/$product_path"
+    data="$prefix/share/$data_path"
     for file in installation-info.xml box_main.bin factory-presets.db "licences/Open Sans.txt" "licences/Comic Neue.txt" \
         "Tarnwick Qors - User Manual.pdf"; do
         [[ -s "$data/$file" ]] || fail "$file is not installed"
@@ -114,6 +116,32 @@ installed-prefix)
     start_program "$home"
     stop_program
     [[ -s "$(user_folder "$home")/presets.db" ]] || fail "the installed program did not make the user's files"
+
+    # The user's own prefix, ~/.local: the installed files and the user's stay apart.
+    home=$(new_home local-home)
+    prefix="$home/.local"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    touch "$root/installed"
+    sleep 1
+    launch=("$prefix/bin/qor-plix")
+    start_program "$home"
+    stop_program
+    [[ -s "$(user_folder "$home")/presets.db" ]] || fail "the user's files were not made under ~/.local"
+    written=$(cd "$prefix/share/$data_path" && find . -newer "$root/installed")
+    [[ -z $written ]] || fail "user files were written among the installed ones: $written"
+
+    # A user data variable that points into the installation is refused: nothing is written there.
+    start_program "$home" XDG_DATA_HOME="$prefix/share/$data_path"
+    # The placeholder tells why on a click.
+    xdotool mousemove --window "$window" 50 50 click 1
+    for _ in $(seq 1 50); do
+        xdotool search --name "^Qor PLIX Error$" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdotool search --name "^Qor PLIX Error$" >/dev/null 2>&1 || fail "the refusal was not shown"
+    stop_program
+    written=$(cd "$prefix/share/$data_path" && find . -newer "$root/installed")
+    [[ -z $written ]] || fail "written into the installation: $written"
     ;;
 jack-audio)
     start_display
@@ -140,7 +168,7 @@ session)
     # A start whose resources fail shows the placeholder; it must leave the last session alone.
     prefix="$root/broken"
     install_copy "$prefix"
-    rm "$prefix/share/$product_path/box_main.bin"
+    rm "$prefix/share/$data_path/box_main.bin"
     launch=("$prefix/bin/qor-plix")
     start_program "$home"
     stop_program HUP
@@ -192,7 +220,7 @@ damaged-databases)
 
     prefix="$root/damaged"
     install_copy "$prefix"
-    factory_db="$prefix/share/$product_path/factory-presets.db"
+    factory_db="$prefix/share/$data_path/factory-presets.db"
     truncate -s 5000 "$factory_db"
     before=$(md5sum <"$factory_db")
     launch=("$prefix/bin/qor-plix")
@@ -285,7 +313,7 @@ artwork)
     stop_program
     [[ $size == 1030x450 ]] || fail "expected the editor in stereo mode, 1030x450, got $size"
 
-    archive=$(find "$prefix/share/$product_path/assets_box/knob_017" -name "*.box" | head -n 1)
+    archive=$(find "$prefix/share/$data_path/assets_box/knob_017" -name "*.box" | head -n 1)
     # Same size, one byte different: only the digest tells.
     printf '\x5a' | dd of="$archive" bs=1 seek=100 conv=notrunc status=none
     start_program "$home"

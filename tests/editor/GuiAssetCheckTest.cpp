@@ -39,7 +39,8 @@ TEST(GuiAssetCheck, StopsAtTheFirstMissingFileAndKeepsTheFailureForTheProcess)
         GTEST_SKIP() << "another test of this process chose the assets folder";
 
     const qor::test::ProductEnvironment environment;
-    const auto installed = qx::platform::getSystemDataFolder("Tarnwick", "Qor PLIX").getChildFile("assets_box");
+    const auto installed =
+        qx::platform::getSystemDataFolder("Tarnwick", "Qor PLIX", "qor-plix").getChildFile("assets_box");
     const auto broken = environment.home.getChildFile("assets_box");
     qx::box::setAssetsDirectory(broken);
 

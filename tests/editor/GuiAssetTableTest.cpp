@@ -13,7 +13,7 @@ namespace
 
 juce::File installedAssets()
 {
-    return qx::platform::getSystemDataFolder("Tarnwick", "Qor PLIX").getChildFile("assets_box");
+    return qx::platform::getSystemDataFolder("Tarnwick", "Qor PLIX", "qor-plix").getChildFile("assets_box");
 }
 
 bool isLowerHex(const juce::String& text)

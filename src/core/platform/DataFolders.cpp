@@ -54,18 +54,44 @@ juce::File getUserDataBaseFolder()
 #endif
 }
 
-juce::File getSystemDataFolder(const juce::String& companyName, const juce::String& productName)
+juce::File getSystemDataFolder(const juce::String& companyName, const juce::String& productName,
+                               const juce::String& programName)
 {
 #if JUCE_MAC
+    juce::ignoreUnused(programName);
     return juce::File("/Library/Application Support").getChildFile(companyName).getChildFile(productName);
 #else
+    juce::ignoreUnused(companyName, productName);
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
         .getParentDirectory()
         .getParentDirectory()
         .getChildFile("share")
-        .getChildFile(companyName)
-        .getChildFile(productName);
+        .getChildFile(programName);
 #endif
+}
+
+bool isSameOrInside(const juce::File& folder, const juce::File& other)
+{
+    const auto resolved = [](const juce::File& file)
+    {
+        // The deepest part that exists, with its links followed, and the rest as written.
+        juce::File existing = file;
+        juce::String rest;
+        while (!existing.exists() && existing.getParentDirectory() != existing)
+        {
+            rest = "/" + existing.getFileName() + rest;
+            existing = existing.getParentDirectory();
+        }
+        char* real = ::realpath(existing.getFullPathName().toRawUTF8(), nullptr);
+        if (real == nullptr)
+            return file;
+        const auto path = juce::String::fromUTF8(real);
+        std::free(real);
+        return juce::File(path + rest);
+    };
+    const auto a = resolved(folder);
+    const auto b = resolved(other);
+    return a == b || a.isAChildOf(b);
 }
 
 juce::File getCommonDocumentsFolder()

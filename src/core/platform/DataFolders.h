@@ -13,8 +13,14 @@ namespace qx::platform
 // The base of the user data folder: $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
 [[nodiscard]] juce::File getUserDataBaseFolder();
 
-// The machine-wide, read-only data of the product: ../share/<company>/<product> from the executable's folder.
-[[nodiscard]] juce::File getSystemDataFolder(const juce::String& companyName, const juce::String& productName);
+// The machine-wide, read-only data of the product. On Linux: ../share/<program> from the executable's folder, named
+// after the program and not the user data folder's <company>/<product>, so that no prefix (such as ~/.local) lays
+// the installed files where the user's own go.
+[[nodiscard]] juce::File getSystemDataFolder(const juce::String& companyName, const juce::String& productName,
+                                             const juce::String& programName);
+
+// Whether the folder is the other one or lies inside it, once links are followed; either may not exist yet.
+[[nodiscard]] bool isSameOrInside(const juce::File& folder, const juce::File& other);
 
 // The machine's shared documents folder.
 [[nodiscard]] juce::File getCommonDocumentsFolder();

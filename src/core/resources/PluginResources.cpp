@@ -30,7 +30,8 @@ bool isMissingOrEmpty(const juce::File& file)
 
 PluginResources::Settings::Settings()
     : baseFolder(platform::getUserDataBaseFolder())
-    , systemFolder(platform::getSystemDataFolder(qor::build::companyName, qor::build::productName))
+    , systemFolder(
+          platform::getSystemDataFolder(qor::build::companyName, qor::build::productName, qor::build::programName))
     , companyName(qor::build::companyName)
     , productName(qor::build::productName)
     , factoryDatabaseName("factory-presets.db")
@@ -60,6 +61,16 @@ PluginResources::Settings& PluginResources::Settings::withSystemFolder(const juc
 {
     systemFolder = folder;
     return *this;
+}
+
+juce::File PluginResources::Settings::getUserDataFolder() const
+{
+    return baseFolder.getChildFile(companyName).getChildFile(productName);
+}
+
+bool PluginResources::Settings::keepsUserDataApart() const
+{
+    return !platform::isSameOrInside(getUserDataFolder(), systemFolder);
 }
 
 //==============================================================================
@@ -109,7 +120,7 @@ juce::String PluginResources::getRunningVersion()
 
 juce::File PluginResources::getUserDataFolder() const
 {
-    return getCompanyDataFolder().getChildFile(settings.productName);
+    return settings.getUserDataFolder();
 }
 
 juce::File PluginResources::getCompanyDataFolder() const
@@ -146,9 +157,15 @@ bool PluginResources::initialise()
     if (loaded)
         return false;
 
+    // Before anything is made or moved there.
+    const auto userFolder = getUserDataFolder();
+    if (!settings.keepsUserDataApart())
+        return fail("The folder for your own files is the folder of the installed program, or lies inside it:\n" +
+                    userFolder.getFullPathName() + "\nYour presets would be removed with the program. Point " +
+                    "XDG_DATA_HOME elsewhere, or install the program under another prefix.");
+
     moveOlderUserData();
 
-    const auto userFolder = getUserDataFolder();
     if (!ensureWritableFolder(userFolder, settings.productName))
         return fail("Unable to create or access this folder:\n" + userFolder.getFullPathName());
     // A save that was killed half-way leaves its unfinished copy beside the file it was replacing.

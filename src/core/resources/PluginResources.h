@@ -28,6 +28,12 @@ public:
         Settings& withBaseFolder(const juce::File& folder);
         Settings& withSystemFolder(const juce::File& folder);
 
+        // The user data folder: base folder / company / product.
+        [[nodiscard]] juce::File getUserDataFolder() const;
+        // False when the user data folder is the installed data folder or inside it: the user's files would be
+        // written among the installed ones, and removing the installation would take them.
+        [[nodiscard]] bool keepsUserDataApart() const;
+
         // Base of the user data folder (the platform's user data location by default).
         juce::File baseFolder;
         // The machine-wide, read-only data folder itself (the installation's data folder by default).

@@ -107,9 +107,10 @@ juce::File PluginStandaloneWindow::getSettingsFile()
     if (PluginResources::isInstanceLoaded())
         return PluginResources::getInstance()->getUserDataFolder().getChildFile("standalone.xml");
     const PluginResources::Settings defaults;
-    return defaults.baseFolder.getChildFile(defaults.companyName)
-        .getChildFile(defaults.productName)
-        .getChildFile("standalone.xml");
+    // None at all rather than one among the installed files.
+    if (!defaults.keepsUserDataApart())
+        return {};
+    return defaults.getUserDataFolder().getChildFile("standalone.xml");
 }
 
 PluginStandaloneWindow::PluginStandaloneWindow(const juce::String& title, juce::Colour colour, StartupKeys keys)
@@ -211,7 +212,7 @@ PluginStandaloneWindow::~PluginStandaloneWindow()
 
 void PluginStandaloneWindow::saveSettings()
 {
-    if (settings == nullptr)
+    if (settings == nullptr || settings->getFile() == juce::File())
         return;
     settings->setValue("windowMaximised", isFullScreen());
     if (!isFullScreen())

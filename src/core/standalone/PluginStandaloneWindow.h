@@ -70,7 +70,7 @@ public:
     [[nodiscard]] juce::AudioProcessor* getProcessor() const { return processor.get(); }
     [[nodiscard]] juce::AudioDeviceManager* getDeviceManager() const { return deviceManager.get(); }
 
-    // The folder of "standalone.xml": the loaded resources' user folder, else the default one.
+    // "standalone.xml" in the loaded resources' user folder, else in the default one; none when that one is refused.
     [[nodiscard]] static juce::File getSettingsFile();
 
 private:

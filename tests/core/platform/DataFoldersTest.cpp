@@ -1,5 +1,7 @@
 #include "core/platform/DataFolders.h"
 
+#include "core/TestProduct.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,12 +52,36 @@ TEST(DataFolders, UserDataFollowsTheXdgVariableOnlyWhenItIsAbsolute)
     EXPECT_EQ(qx::platform::getUserDataBaseFolder().getFullPathName(), "/home/somebody/.local/share");
 }
 
-TEST(DataFolders, SystemDataSitsBesideTheProgramsFolder)
+TEST(DataFolders, SystemDataSitsBesideTheProgramsFolderUnderTheProgramsName)
 {
     const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-    EXPECT_EQ(qx::platform::getSystemDataFolder("Tarnwick", "Qor PLIX"),
-              program.getParentDirectory().getSiblingFile("share").getChildFile("Tarnwick/Qor PLIX"));
+    EXPECT_EQ(qx::platform::getSystemDataFolder("Tarnwick", "Qor PLIX", "qor-plix"),
+              program.getParentDirectory().getSiblingFile("share").getChildFile("qor-plix"));
     EXPECT_FALSE(qx::platform::canMoveOlderUserData());
+}
+
+TEST(DataFolders, SameOrInsideFollowsLinksAndTakesFoldersYetToBeMade)
+{
+    const qor::test::TestInstallation scratch;
+    const auto& root = scratch.root;
+    const auto installed = root.getChildFile("share/qor-plix");
+    ASSERT_TRUE(installed.createDirectory());
+    const auto link = root.getChildFile("elsewhere");
+    ASSERT_TRUE(installed.createSymbolicLink(link, false));
+
+    struct Case
+    {
+        juce::File folder;
+        bool sameOrInside;
+    };
+    for (const auto& [folder, sameOrInside] : {Case{installed, true},
+                                               {root.getChildFile("share/qor-plix/Tarnwick/Qor PLIX"), true},
+                                               {link, true},
+                                               {link.getChildFile("Tarnwick/Qor PLIX"), true},
+                                               {root.getChildFile("share/qor-plix-user"), false},
+                                               {root.getChildFile("share"), false},
+                                               {root.getChildFile("not/yet/made"), false}})
+        EXPECT_EQ(qx::platform::isSameOrInside(folder, installed), sameOrInside) << folder.getFullPathName();
 }
 
 } // namespace

@@ -226,4 +226,33 @@ TEST(Resources, SeedingLeavesAUserDatabaseWithContentAlone)
     EXPECT_EQ(resources.getUserPresetManager()->getBankName(0), "Mine");
 }
 
+// Removing the installation would take the user's presets with it: such a user folder is never used.
+TEST(Resources, AUserFolderThatIsTheInstalledOneOrInsideItIsRefusedAndLeftUntouched)
+{
+    TestInstallation installation;
+    const auto installed = installation.system;
+    const auto link = installation.root.getChildFile("link");
+    ASSERT_TRUE(installed.createSymbolicLink(link, false));
+    // Base folders whose <company>/<product> child is the installed folder, or lies inside it.
+    const auto nest = [](const juce::File& folder) { return folder.getChildFile("Tarnwick/Qor PLIX"); };
+    ASSERT_TRUE(nest(installation.root.getChildFile("viaLink")).getParentDirectory().createDirectory());
+    ASSERT_TRUE(link.createSymbolicLink(nest(installation.root.getChildFile("viaLink")), false));
+    for (const auto& base : {installed, link, installation.root.getChildFile("viaLink")})
+    {
+        const auto before = installed.findChildFiles(juce::File::findFilesAndDirectories, true).size();
+        GainResources resources{installation.settings().withBaseFolder(base)};
+        EXPECT_FALSE(resources.getSettings().keepsUserDataApart()) << base.getFullPathName();
+        EXPECT_FALSE(resources.initialise()) << base.getFullPathName();
+        EXPECT_TRUE(
+            qx::PluginResources::getLoadErrorMessage().contains(resources.getUserDataFolder().getFullPathName()))
+            << qx::PluginResources::getLoadErrorMessage();
+        EXPECT_EQ(installed.findChildFiles(juce::File::findFilesAndDirectories, true).size(), before)
+            << base.getFullPathName();
+    }
+    // Beside it, all is well.
+    GainResources resources{installation.settings()};
+    EXPECT_TRUE(resources.getSettings().keepsUserDataApart());
+    EXPECT_TRUE(resources.initialise());
+}
+
 } // namespace
