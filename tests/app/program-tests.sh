@@ -229,13 +229,33 @@ damaged-databases)
     [[ $(md5sum <"$factory_db") == "$before" ]] || fail "the damaged factory database was changed"
     ;;
 single-instance)
+    # One instance per user: a second start of the same user says so and ends; another user starts his own.
     start_display
     home=$(new_home home)
     start_program "$home"
+    first=$app
     status=0
-    output=$(env HOME="$home" timeout 10 "$program" 2>&1) || status=$?
+    output=$(env -u XDG_DATA_HOME HOME="$home" timeout 10 "$program" 2>&1 >/dev/null) || status=$?
     [[ $status -eq 0 ]] || fail "the second start exited with $status"
-    [[ -z $output ]] || fail "the second start printed: $output"
+    [[ $output == "Qor PLIX is already running for this user" ]] || fail "the second start said: $output"
+
+    other=$(new_home other-home)
+    if [[ $(id -u) -eq 0 ]]; then
+        chown nobody "$other"
+        launch=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$other" DISPLAY="$DISPLAY" "$program")
+    fi
+    # start_program would take the first window for the second's.
+    env HOME="$other" "${launch[@]:-$program}" >"$root/other.log" 2>&1 &
+    app=$!
+    pids+=($app)
+    for _ in $(seq 1 200); do
+        [[ $(xdotool search --onlyvisible --name "^Qor PLIX$" 2>/dev/null | wc -l) -eq 2 ]] && break
+        kill -0 "$app" 2>/dev/null || fail "the other user's start ended: $(cat "$root/other.log")"
+        sleep 0.05
+    done
+    [[ $(xdotool search --onlyvisible --name "^Qor PLIX$" | wc -l) -eq 2 ]] || fail "expected both users' windows"
+    stop_program
+    app=$first
     stop_program
     ;;
 window)

@@ -78,30 +78,20 @@ HeldModifiers getHeldModifiers()
 }
 
 //==============================================================================
-SingleInstanceLock::SingleInstanceLock(const juce::String& name)
+SingleInstanceLock::SingleInstanceLock(const juce::File& lockFile)
 {
-    const auto path = juce::File("/tmp").getChildFile(juce::File::createLegalFileName(name) + ".lock");
-    const auto* raw = path.getFullPathName().toRawUTF8();
-    // Opened without O_CREAT first: in a sticky folder the kernel refuses O_CREAT on another user's file.
-    int handle = ::open(raw, O_RDWR | O_CLOEXEC);
-    if (handle < 0 && errno == ENOENT)
-    {
-        handle = ::open(raw, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (handle >= 0)
-            ::fchmod(handle, 0666); // whatever the umask, the next user must be able to lock it
-        else if (errno == EEXIST)
-            handle = ::open(raw, O_RDWR | O_CLOEXEC);
-    }
-    if (handle < 0)
-        handle = ::open(raw, O_RDONLY | O_CLOEXEC); // flock needs no write access
+    // Private to the user, and never through a link that someone else laid.
+    const int handle = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (handle < 0)
         return;
     if (::flock(handle, LOCK_EX | LOCK_NB) != 0)
     {
+        state = errno == EWOULDBLOCK ? State::heldByAnother : State::unavailable;
         ::close(handle);
         return;
     }
     fd = handle;
+    state = State::held;
 }
 
 SingleInstanceLock::~SingleInstanceLock()

@@ -22,21 +22,28 @@ struct HeldModifiers
 // The modifier keys held right now, asked of the window system itself (JUCE only learns of keys from events).
 [[nodiscard]] HeldModifiers getHeldModifiers();
 
-// One instance per machine: the lock is a file in the shared temporary folder that every user can lock.
+// One instance per user: the lock is a file among the user's own, which no one else can hold or keep from being made.
 class SingleInstanceLock
 {
 public:
-    explicit SingleInstanceLock(const juce::String& name);
+    enum class State
+    {
+        held,
+        heldByAnother,
+        unavailable // the file could not be made or locked; nothing is known of other instances
+    };
+
+    explicit SingleInstanceLock(const juce::File& lockFile);
     ~SingleInstanceLock();
 
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // False when another process holds it.
-    [[nodiscard]] bool isHeld() const { return fd >= 0; }
+    [[nodiscard]] State getState() const { return state; }
 
 private:
     int fd = -1;
+    State state = State::unavailable;
 };
 
 // Turns SIGTERM, SIGHUP and SIGINT into a call on the message thread, as a logout or Ctrl-C asks the program to

@@ -1,6 +1,7 @@
 #include "core/standalone/PluginStandaloneApplication.h"
 
 #include "core/platform/DesktopSession.h"
+#include "core/resources/PluginResources.h"
 #include "ProductInfo.h"
 
 #include <iostream>
@@ -29,8 +30,8 @@ const juce::String PluginStandaloneApplication::getApplicationVersion()
 
 bool PluginStandaloneApplication::moreThanOneInstanceAllowed()
 {
-    // Answered true so that JUCE skips its own lock file, which another user's earlier run would leave unlockable;
-    // the machine-wide lock of `runStandaloneApplication` keeps the program to one instance.
+    // Answered true so that JUCE skips its own lock file; the lock of `runStandaloneApplication`, among the user's
+    // own files, keeps the program to one instance per user.
     return true;
 }
 
@@ -61,9 +62,18 @@ int runStandaloneApplication(int argc, char* argv[])
         std::cerr << qor::build::productName << ": no display to open a window on (is DISPLAY set?)" << std::endl;
         return 1;
     }
-    const platform::SingleInstanceLock instance(juce::String(qor::build::companyName) + " " + qor::build::productName);
-    if (!instance.isHeld())
+    // The lock lies with the files it guards. A folder that can't be made, or that is refused, is reported by the
+    // window that starts anyway; the files there are then never written.
+    const PluginResources::Settings defaults;
+    const auto userFolder = defaults.getUserDataFolder();
+    std::unique_ptr<platform::SingleInstanceLock> instance;
+    if (defaults.keepsUserDataApart() && userFolder.createDirectory().wasOk())
+        instance = std::make_unique<platform::SingleInstanceLock>(userFolder.getChildFile("instance.lock"));
+    if (instance != nullptr && instance->getState() == platform::SingleInstanceLock::State::heldByAnother)
+    {
+        std::cerr << qor::build::productName << " is already running for this user" << std::endl;
         return 0;
+    }
 
     juce::JUCEApplicationBase::createInstance = &createStandaloneApplication;
     return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));

@@ -15,7 +15,7 @@ class EventDispatchRoom;
 class QuitSignals;
 } // namespace platform
 
-// The stand-alone program: one window on the product's processor. One instance runs per machine; the lock is taken
+// The stand-alone program: one window on the product's processor. One instance runs per user; the lock is taken
 // before JUCE starts (see `runStandaloneApplication`), not by JUCE's own per-user lock file.
 class PluginStandaloneApplication : public juce::JUCEApplication
 {
