@@ -4,6 +4,7 @@
 #include "editor/panels/PanelMeters.h"
 #include "product/Core.h"
 #include "product/Resources.h"
+#include "ui/box/Box.h"
 #include "ui/shell/NewVersionAvailableComponent.h"
 
 #include <atomic>
@@ -186,6 +187,11 @@ void installProductEditor()
         {
             if (!checkGuiAssets())
                 return nullptr;
-            return std::make_unique<Editor>(&core);
+            const int lostBefore = qx::box::Box::getFramesLostForMemory();
+            auto editor = std::make_unique<Editor>(&core);
+            // Artwork that found no memory would leave the window blank: the error label stands in for it.
+            if (qx::box::Box::getFramesLostForMemory() != lostBefore)
+                return nullptr;
+            return editor;
         });
 }

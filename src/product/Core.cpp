@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace
 {
@@ -74,9 +75,17 @@ bool Core::isBusesLayoutSupported(const BusesLayout& layout) const
 
 juce::Component* Core::createEditorContent()
 {
-    if (auto& factory = editorFactory())
-        if (auto editor = factory(*this))
-            return editor.release();
+    // Without the memory for its artwork the editor can't be built; the label says that it failed, and the
+    // program runs on.
+    try
+    {
+        if (auto& factory = editorFactory())
+            if (auto editor = factory(*this))
+                return editor.release();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
     return createErrorLabel("Error loading graphic resources.\n\nTo fix the issue, please re-install\n" +
                             juce::String(qor::build::productName) + " ver. " + qor::build::productVersion)
         .release();

@@ -342,6 +342,18 @@ artwork)
     read -r width height <<<"${size/x/ }"
     [[ $width -lt 1030 && $height -lt 450 ]] || fail "expected the reinstall label, got a window of $size"
     ;;
+address-space)
+    # With little address space the artwork may find no memory: the program then shows its error label or the
+    # failed-load message, and never ends by a signal.
+    start_display
+    for megabytes in 150 300 600 1200; do
+        launch=(bash -c "ulimit -v $((megabytes * 1024)); exec \"\$0\"" "$program")
+        start_program "$(new_home "home-$megabytes")"
+        sleep 1
+        kill -0 "$app" 2>/dev/null || fail "the program ended within $megabytes MB: $(tail -c 2000 "$root/program.log")"
+        stop_program
+    done
+    ;;
 no-display)
     status=0
     output=$(env -u DISPLAY HOME="$(new_home home)" timeout 10 "$program" 2>&1) || status=$?

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,11 @@ HeldModifiers getHeldModifiers()
     held.alt = isKeyDown(connection.display, keys, XK_Alt_L) || isKeyDown(connection.display, keys, XK_Alt_R) ||
                isKeyDown(connection.display, keys, XK_Meta_L) || isKeyDown(connection.display, keys, XK_Meta_R);
     return held;
+}
+
+void keepMemoryPoolsFew()
+{
+    ::mallopt(M_ARENA_MAX, 2);
 }
 
 //==============================================================================

@@ -13,6 +13,11 @@ namespace qx::platform
 // Whether a window system can be reached; JUCE would crash without one.
 [[nodiscard]] bool canOpenDisplay();
 
+// Keeps the C library to a few memory pools, where it would give each new thread a pool that reserves 64 MB of
+// address space: with the sprite archives' decoding threads that is gigabytes, and a limited address space runs out
+// long before the memory is used. To be called before any thread starts.
+void keepMemoryPoolsFew();
+
 struct HeldModifiers
 {
     bool shift = false;

@@ -12,6 +12,8 @@
 #include "core/util/ForeignXml.h"
 #include "core/util/Versions.h"
 
+#include <new>
+
 namespace qx
 {
 
@@ -156,7 +158,24 @@ bool PluginResources::initialise()
 {
     if (loaded)
         return false;
+    // The archives and artwork are read here; without the memory for them the program says so rather than ending.
+    try
+    {
+        return load();
+    }
+    catch (const std::bad_alloc&)
+    {
+        factoryPresetManager.reset();
+        userPresetManager.reset();
+        catalog.reset();
+        preferences.reset();
+        repository.reset();
+        return fail("There is not enough memory to load " + settings.productName + ".");
+    }
+}
 
+bool PluginResources::load()
+{
     // Before anything is made or moved there.
     const auto userFolder = getUserDataFolder();
     if (!settings.keepsUserDataApart())

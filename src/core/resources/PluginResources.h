@@ -96,6 +96,7 @@ public:
     [[nodiscard]] static juce::String getRunningVersion();
 
 private:
+    [[nodiscard]] bool load();
     [[nodiscard]] bool fail(const juce::String& message);
     void moveOlderUserData();
     [[nodiscard]] bool checkInstallation();

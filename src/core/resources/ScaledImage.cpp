@@ -1,14 +1,64 @@
 #include "core/resources/ScaledImage.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+
 namespace qx
 {
 
 ScaledImage::ScaledImage(juce::Image imageToUse, int pixelScale) : image(std::move(imageToUse)), scale(pixelScale) {}
 
-ScaledImage::ScaledImage(juce::InputStream& stream, int pixelScale)
-    : image(juce::ImageFileFormat::loadFrom(stream))
-    , scale(pixelScale)
+ScaledImage::ScaledImage(juce::InputStream& stream, int pixelScale) : image(decodeImage(stream)), scale(pixelScale) {}
+
+namespace
 {
+
+// The bytes that JUCE's PNG reader takes at once for an image of this size: its rows in the file's format, the row
+// pointers and the image itself, plus room for what the reader and the image keep beside them.
+std::optional<size_t> pngDecodingBytes(juce::InputStream& stream)
+{
+    constexpr size_t headerSize = 24;
+    constexpr juce::uint8 signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    juce::uint8 header[headerSize] = {};
+    const auto start = stream.getPosition();
+    const bool complete = stream.read(header, static_cast<int>(headerSize)) == static_cast<int>(headerSize);
+    stream.setPosition(start);
+    if (!complete || std::memcmp(header, signature, sizeof(signature)) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const auto width = static_cast<size_t>(juce::ByteOrder::bigEndianInt(header + 16));
+    const auto height = static_cast<size_t>(juce::ByteOrder::bigEndianInt(header + 20));
+    constexpr size_t margin = size_t(1) << 20;
+    constexpr size_t pixelBytes = 4;
+    constexpr size_t limit = std::numeric_limits<size_t>::max() / 4;
+    if (width == 0 || height == 0 || width > limit / height / pixelBytes)
+        return limit;
+    return 2 * width * height * pixelBytes + height * sizeof(void*) + margin;
+}
+
+std::mutex& decodingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+juce::Image decodeImage(juce::InputStream& stream)
+{
+    const auto needed = pngDecodingBytes(stream);
+    if (!needed.has_value())
+        return juce::ImageFileFormat::loadFrom(stream);
+
+    // One PNG at a time, so that the memory found free is still free when the reader asks for it.
+    const std::lock_guard<std::mutex> held(decodingLock());
+    void* room = std::malloc(*needed);
+    if (room == nullptr)
+        throw std::bad_alloc();
+    std::free(room);
+    return juce::ImageFileFormat::loadFrom(stream);
 }
 
 int ScaledImage::scaleFromName(const juce::String& fileName)

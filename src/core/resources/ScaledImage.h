@@ -14,6 +14,7 @@ class ScaledImage
 public:
     ScaledImage() = default;
     ScaledImage(juce::Image imageToUse, int pixelScale);
+    // Throws std::bad_alloc when the pixels can't be given memory (see decodeImage).
     ScaledImage(juce::InputStream& stream, int pixelScale);
 
     // The digit of a "@<digit>x" suffix before the extension; 0 when there is none.
@@ -43,6 +44,10 @@ private:
     mutable std::optional<juce::Rectangle<int>> intBounds;
     mutable std::optional<juce::Rectangle<float>> floatBounds;
 };
+
+// JUCE's image decoders, with one guard: a PNG whose pixels can't be given memory throws std::bad_alloc, where
+// JUCE's own PNG reader would write through the buffers it failed to get.
+[[nodiscard]] juce::Image decodeImage(juce::InputStream& stream);
 
 // The smallest pixel rectangle holding every fully opaque pixel; empty when there is none.
 juce::Rectangle<int> findOpaqueBounds(const juce::Image& image);

@@ -188,7 +188,7 @@ void StuffRepository::addEntry(const juce::String& key, const juce::String& name
         const auto imageKey = key.contains("@") ? key.upToLastOccurrenceOf("@", false, false) : key;
         if (hasImage(imageKey))
             return;
-        auto image = juce::ImageFileFormat::loadFrom(stream);
+        auto image = decodeImage(stream);
         if (!image.isValid())
             return;
         const int fileScale = ScaledImage::scaleFromName(name);

@@ -57,6 +57,7 @@ juce::JUCEApplicationBase* createStandaloneApplication()
 
 int runStandaloneApplication(int argc, char* argv[])
 {
+    platform::keepMemoryPoolsFew();
     if (!platform::canOpenDisplay())
     {
         std::cerr << qor::build::productName << ": no display to open a window on (is DISPLAY set?)" << std::endl;

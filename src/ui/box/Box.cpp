@@ -5,7 +5,9 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <mutex>
+#include <new>
 
 namespace qx::box
 {
@@ -26,6 +28,8 @@ const ScaledImage& outOfRangeImage()
     static const ScaledImage image;
     return image;
 }
+
+std::atomic<int> framesLostForMemory{0};
 
 bool hasCipherEnding(const juce::String& storedName)
 {
@@ -157,13 +161,24 @@ const ScaledImage& Box::loadImage(size_t frameIndex)
     const juce::SpinLock::ScopedLockType sl(*frame.lock);
     if (!frame.image.has_value())
     {
-        const auto data = readEntry(frame.zipIndex);
-        const auto name = getEntryName(frame.zipIndex);
-        juce::MemoryInputStream stream(data, false);
-        ScaledImage decoded(stream, ScaledImage::scaleFromName(name));
-        // A png that failed to decode stays a null image, which has no properties to set.
-        if (!decoded.isNull())
-            decoded.getImage().getProperties()->set(fileNameProperty, name);
+        // Frames are drawn from paint calls and the preload thread, where a failure may not escape: without the
+        // memory for it a frame stays a null image, which the next purge drops to be tried again.
+        ScaledImage decoded;
+        try
+        {
+            const auto data = readEntry(frame.zipIndex);
+            const auto name = getEntryName(frame.zipIndex);
+            juce::MemoryInputStream stream(data, false);
+            decoded = ScaledImage(stream, ScaledImage::scaleFromName(name));
+            // A png that failed to decode stays a null image, which has no properties to set.
+            if (!decoded.isNull())
+                decoded.getImage().getProperties()->set(fileNameProperty, name);
+        }
+        catch (const std::bad_alloc&)
+        {
+            decoded = ScaledImage();
+            ++framesLostForMemory;
+        }
         frame.image = std::move(decoded);
     }
     return *frame.image;
@@ -273,6 +288,11 @@ void Box::purge()
             frame.image.reset();
     }
     purgeTimer.stopTimer();
+}
+
+int Box::getFramesLostForMemory()
+{
+    return framesLostForMemory.load();
 }
 
 int Box::getNumDecodedImages() const

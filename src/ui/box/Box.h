@@ -52,6 +52,8 @@ public:
 
     // How many frame records hold a decoded image now.
     int getNumDecodedImages() const;
+    // How many frames of any box found no memory to be decoded in, since the process started.
+    static int getFramesLostForMemory();
 
     static const juce::Identifier fileNameProperty;
 

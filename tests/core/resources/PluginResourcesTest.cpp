@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace
 {
 
@@ -253,6 +255,22 @@ TEST(Resources, AUserFolderThatIsTheInstalledOneOrInsideItIsRefusedAndLeftUntouc
     GainResources resources{installation.settings()};
     EXPECT_TRUE(resources.getSettings().keepsUserDataApart());
     EXPECT_TRUE(resources.initialise());
+}
+
+// Reading the archives may find no memory; the program then shows the failed-load message.
+TEST(Resources, AFailedAllocationWhileLoadingIsAFailedLoad)
+{
+    struct Starved : GainResources
+    {
+        using GainResources::GainResources;
+        bool loadRepository(qx::StuffRepository*) override { throw std::bad_alloc(); }
+    };
+    TestInstallation installation;
+    Starved resources{installation.settings()};
+    EXPECT_FALSE(resources.initialise());
+    EXPECT_FALSE(resources.isLoaded());
+    EXPECT_EQ(qx::PluginResources::getLoadErrorMessage(), "There is not enough memory to load Qor PLIX.");
+    EXPECT_EQ(resources.getStuffRepository(), nullptr);
 }
 
 } // namespace

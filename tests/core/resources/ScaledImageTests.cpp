@@ -1,6 +1,11 @@
 #include "core/resources/ScaledImage.h"
 
+#include "support/AddressSpace.h"
+#include "support/JuceFixtures.h"
+
 #include <gtest/gtest.h>
+
+#include <new>
 
 TEST(ScaledImage, LogicalBoundsDivideByTheScale)
 {
@@ -86,4 +91,28 @@ TEST(OpaqueBounds, CountOnlyFullyOpaquePixels)
     image.setPixelAt(1, 6, juce::Colours::black);
     EXPECT_EQ(qx::findOpaqueBounds(image), juce::Rectangle<int>(1, 3, 7, 4));
     EXPECT_EQ(qx::findOpaqueBounds(juce::Image()), juce::Rectangle<int>());
+}
+
+// The image reader asks for all of an image's memory before it reads its pixels, and wrote through the null
+// pointers it got when there was none: the process died where the program could have gone on.
+TEST(ScaledImage, APngThatFindsNoMemoryThrowsAndOneThatFitsIsDecoded)
+{
+    if (!qor::test::ScopedAddressSpace::canFailAllocations())
+        GTEST_SKIP() << "the sanitizers' allocator ends the process when memory runs out";
+    // 4000 x 4000 pixels: 64 MB in the file's form and as many again as an image.
+    const auto large = fixtures::transparentPngOfSize(4000, 4000);
+    juce::MemoryOutputStream small;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(juce::Image(juce::Image::ARGB, 8, 8, true), small));
+
+    {
+        const qor::test::ScopedAddressSpace limit(16 << 20);
+        ASSERT_TRUE(limit.isHeld());
+        juce::MemoryInputStream stream(large, false);
+        EXPECT_THROW(qx::ScaledImage(stream, 1), std::bad_alloc);
+        juce::MemoryInputStream fits(small.getData(), small.getDataSize(), false);
+        EXPECT_EQ(qx::ScaledImage(fits, 1).getImage().getWidth(), 8);
+    }
+    // The file itself is sound: with the room it is read whole.
+    juce::MemoryInputStream stream(large, false);
+    EXPECT_EQ(qx::ScaledImage(stream, 1).getImage().getBounds(), juce::Rectangle<int>(0, 0, 4000, 4000));
 }

@@ -1,6 +1,7 @@
 #include "ui/box/Box.h"
 
 #include "embedded/ThemeFonts.h"
+#include "support/AddressSpace.h"
 #include "ui/UiFixtures.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,28 @@ TEST(Box, PurgeDropsOnlyImagesNobodyHolds)
     EXPECT_EQ(box.getNumDecodedImages(), 2);              // frame 0 (held here) and the mask
     EXPECT_EQ(colourOf(box.getFrame(1)), frameColour(1)); // decoded again on request
     EXPECT_TRUE(box.getFrame(2).isNull());
+}
+
+// Frames are decoded in paint calls and on the preload thread, where nothing may escape.
+TEST(Box, AFrameThatFindsNoMemoryIsNullAndCountedAndTheOthersAreDecoded)
+{
+    if (!qor::test::ScopedAddressSpace::canFailAllocations())
+        GTEST_SKIP() << "the sanitizers' allocator ends the process when memory runs out";
+    qor::pack::ArchiveWriter writer;
+    writer.add("0@1x.png", fixtures::transparentPngOfSize(4000, 4000));
+    writer.add("1@1x.png", fixtures::png(4, 4, frameColour(1)));
+    const fixtures::ArchiveFile archive(writer);
+    Box box(archive.file);
+    ASSERT_EQ(box.getNumFrames(), 2);
+
+    const int lostBefore = Box::getFramesLostForMemory();
+    {
+        const qor::test::ScopedAddressSpace limit(16 << 20);
+        ASSERT_TRUE(limit.isHeld());
+        EXPECT_TRUE(box.getFrame(0).isNull());
+        EXPECT_EQ(colourOf(box.getFrame(1)), frameColour(1));
+    }
+    EXPECT_EQ(Box::getFramesLostForMemory(), lostBefore + 1);
 }
 
 TEST(Box, MissingArchiveGivesAnEmptyBox)
