@@ -24,8 +24,10 @@ std::unique_ptr<qx::Effect> createProductEffect()
     return effect;
 }
 
+} // namespace
+
 // Older states named the drive's clipper switch differently and stored it the other way up.
-void upgradeFromVersion1(juce::XmlElement& setup)
+void Setup::upgradeFromVersion1(juce::XmlElement& setup)
 {
     if (auto* parameters = setup.getChildByName("effect") != nullptr
                                ? setup.getChildByName("effect")->getChildByName("parameters")
@@ -39,8 +41,6 @@ void upgradeFromVersion1(juce::XmlElement& setup)
             }
     setup.setAttribute("version", 2);
 }
-
-} // namespace
 
 Setup::Setup()
     : QorsSetup(createProductEffect(), std::make_unique<TPublicEffect>(createEffectModel(Catalog::engineTypeId)),

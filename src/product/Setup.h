@@ -38,6 +38,9 @@ public:
     // Every parameter, in effect order; they reach the processor together.
     void sendAllParametersToEngine();
 
+    // A version-1 state as version 2: the drive's clipper switch, stored the other way up, becomes "clip_level".
+    static void upgradeFromVersion1(juce::XmlElement& setup);
+
     // The latest reading; each call also asks for the next one, which advances the held read-outs once.
     [[nodiscard]] MeterReadings getMeterReadings();
 

@@ -4,6 +4,8 @@
 #include "product/Resources.h"
 #include "product/Setup.h"
 
+#include "dsp/effect/TPublicEffect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -255,13 +257,35 @@ TEST_F(SetupTest, WritesNotesFirstThenTheEffect)
 
 TEST_F(SetupTest, VersionOneClipperIsUpgraded)
 {
-    auto xml = setup->createXml();
-    xml->setAttribute("version", 1);
-    auto* clipper = xml->getChildByName("effect")->getChildByName("parameters")->createNewChildElement("parameter");
-    clipper->setAttribute("name", "clipper");
-    clipper->setAttribute("user_value", 1.0);
-    // The renamed parameter is unknown to this effect and ignored; the state loads.
-    EXPECT_TRUE(setup->loadFromXml(*xml, 1).wasOk());
+    // The old switch was on at 0.5 and above; the new level is -0.5 there and 1 below.
+    for (const auto& [old, upgraded] : {std::pair{0.0, 1.0}, {0.49, 1.0}, {0.5, -0.5}, {1.0, -0.5}})
+    {
+        auto xml = setup->createXml();
+        xml->setAttribute("version", 1);
+        auto* parameters = xml->getChildByName("effect")->getChildByName("parameters");
+        auto* clipper = parameters->createNewChildElement("parameter");
+        clipper->setAttribute("name", "clipper");
+        clipper->setAttribute("user_value", old);
+        // Only a parameter element is converted.
+        auto* stray = parameters->createNewChildElement("note");
+        stray->setAttribute("name", "clipper");
+        stray->setAttribute("user_value", old);
+
+        auto upgraded1 = *xml;
+        ::Setup::upgradeFromVersion1(upgraded1);
+        EXPECT_EQ(upgraded1.getIntAttribute("version"), 2);
+        const auto* converted =
+            upgraded1.getChildByName("effect")->getChildByName("parameters")->getChildByAttribute("name", "clip_level");
+        ASSERT_NE(converted, nullptr) << old;
+        EXPECT_TRUE(converted->hasTagName("parameter"));
+        EXPECT_DOUBLE_EQ(converted->getDoubleAttribute("user_value"), upgraded) << old;
+        const auto* note = upgraded1.getChildByName("effect")->getChildByName("parameters")->getChildByName("note");
+        EXPECT_EQ(note->getStringAttribute("name"), "clipper");
+        EXPECT_DOUBLE_EQ(note->getDoubleAttribute("user_value"), old);
+
+        // This effect has no such parameter: the state loads without it.
+        EXPECT_TRUE(setup->loadFromXml(*xml, 1).wasOk()) << old;
+    }
 }
 
 TEST_F(SetupTest, NotesKeepTheirIdsAndTheCounterOnlyGrows)
@@ -302,8 +326,19 @@ TEST_F(SetupTest, ANoteWithTheLargestIdLeavesRoomForNewOnes)
 
 TEST_F(SetupTest, PowerIndexSwitchesTheProcessor)
 {
-    EXPECT_EQ(setup->setParameter({}, QorsSetup::activeEngineIndex, 0.49f), 0.0f);
-    EXPECT_EQ(setup->setParameter({}, QorsSetup::activeEngineIndex, 0.5f), 1.0f);
+    // A set-up of its own, which lets the test see its processor.
+    struct Open : ::Setup
+    {
+        using ::Setup::getProcessor;
+    } open;
+    const auto& processor = open.getProcessor().getEffect();
+    ASSERT_EQ(processor.isActive(), 1);
+    EXPECT_EQ(open.setParameter({}, QorsSetup::activeEngineIndex, 0.49f), 0.0f);
+    open.getMailbox().deliver();
+    EXPECT_EQ(processor.isActive(), 0) << "0.49 is the bypass";
+    EXPECT_EQ(open.setParameter({}, QorsSetup::activeEngineIndex, 0.5f), 1.0f);
+    open.getMailbox().deliver();
+    EXPECT_EQ(processor.isActive(), 1);
     // Other rows answer the normalised position of the clamped value.
     EXPECT_FLOAT_EQ(setup->setParameter({}, 0, 12), 1.0f);
     EXPECT_FLOAT_EQ(setup->setParameter({}, 0, 40), 1.0f);
