@@ -342,6 +342,52 @@ artwork)
     read -r width height <<<"${size/x/ }"
     [[ $width -lt 1030 && $height -lt 450 ]] || fail "expected the reinstall label, got a window of $size"
     ;;
+startup-alerts)
+    # No factory database and a damaged user database: both alerts are up at once, and the window behind them is
+    # drawn.
+    start_display
+    prefix="$root/no-factory"
+    install_copy "$prefix"
+    rm "$prefix/share/$data_path/factory-presets.db"
+    home=$(new_home home)
+    mkdir -p "$(user_folder "$home")"
+    head -c 20000 /dev/urandom >"$(user_folder "$home")/presets.db"
+    launch=("$prefix/bin/qor-plix")
+    start_program "$home"
+    alerts() { xdotool search --onlyvisible --name "^Qor PLIX error$" 2>/dev/null | wc -l; }
+    for _ in $(seq 1 100); do
+        [[ $(alerts) -eq 2 ]] && break
+        sleep 0.05
+    done
+    [[ $(alerts) -eq 2 ]] || fail "expected both alerts at once, saw $(alerts)"
+    # It starts black; the panels are drawn while both alerts stay up.
+    for _ in $(seq 1 100); do
+        colours=$(import -window "$window" ppm:- | convert - -format %k info:)
+        [[ $colours -gt 1000 ]] && break
+        sleep 0.1
+    done
+    [[ $colours -gt 1000 ]] || fail "the window behind the alerts is not drawn ($colours colours)"
+    [[ $(alerts) -eq 2 ]] || fail "an alert went by itself"
+    stop_program
+    ;;
+long-note)
+    # A note of a million characters in the saved state is drawn cut short, and kept whole.
+    start_display
+    home=$(new_home home)
+    note=$(head -c 1000000 /dev/zero | tr '\0' W)
+    cat >"$root/state.xml" <<XML
+<setup version="2" setup_bpm="120" setup_dirty="0" source_bank_name="" source_preset_name="Long note" source_preset_id="">
+  <scribbles><scribble id="1" text="$note" x="500" y="300" height="42"/></scribbles>
+  <effect id="TK_QOR_PLIX"><parameters/></effect>
+</setup>
+XML
+    write_settings "$home" "$root/state.xml"
+    start_program "$home"
+    sleep 2
+    kill -0 "$app" 2>/dev/null || fail "the program ended with the note: $(tail -c 2000 "$root/program.log")"
+    stop_program
+    [[ $(saved_state "$home" | grep -o 'text="W*"' | wc -c) -eq 1000008 ]] || fail "the note's text was not kept"
+    ;;
 address-space)
     # With little address space the artwork may find no memory: the program then shows its error label or the
     # failed-load message, and never ends by a signal.
