@@ -26,8 +26,9 @@ void writeSeeds(const juce::File& folder)
         R"({"success":true})",
         R"({"success":false,"errorMessage":"Product unknown"})",
         R"({"success":true,"returnValue":{"new":false,"version":"1.0.2"}})",
-        R"({"success":true,"returnValue":{"new":true,"version":"1.1.0","url":"https://www.example.invalid/get",)"
-        R"("changelogUrl":"https://www.example.invalid/log"}})",
+        // One reply over two lines.
+        (R"({"success":true,"returnValue":{"new":true,"version":"1.1.0","url":"https://www.example.invalid/get",)"
+         R"("changelogUrl":"https://www.example.invalid/log"}})"),
         R"({"success":true,"returnValue":{"new":true,"version":"2","productCode":420,"changelog":"Faster\nmeters"}})",
     };
     int index = 0;

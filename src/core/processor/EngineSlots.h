@@ -63,7 +63,7 @@ public:
     private:
         friend class EngineSlots;
 
-        PluginCore* core = nullptr;
+        [[maybe_unused]] PluginCore* core = nullptr; // the owner; the slot itself has no call to make on it
         juce::String name;
         std::atomic<bool> active{false};
         std::unique_ptr<PluginSetup> setup;

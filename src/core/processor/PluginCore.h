@@ -180,6 +180,9 @@ public:
     void addAutomationParameter(std::unique_ptr<PluginAutomation> parameter);
     [[nodiscard]] const std::vector<PluginAutomation*>& getAutomationParameters() const { return automationParameters; }
 
+    // The toolkit's processor listeners stay reachable beside the core's own.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
     void addListener(Listener* listener) { listeners.add(listener); }
     void removeListener(Listener* listener) { listeners.remove(listener); }
     void addMidiListener(MidiListener* listener) { midiListeners.add(listener); }
