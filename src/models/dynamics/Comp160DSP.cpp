@@ -15,20 +15,16 @@ constexpr float sideScale = 0.5f;
 
 } // namespace
 
-Comp160DSP::Comp160DSP() : TableEffect(rows)
+Comp160DSP::Comp160DSP() : MidSideDynamics(rows, sharedRowsOf<Comp160DSP>(ModeChange::preparesAgain))
 {
-    meters.init();
-    setAtOnce(parallelMix, 0.0f);
     outputCircuit.init();
-    oversampler.startAtBaseRate();
     Comp160DSP::prepare(2, 2, 44100.0f);
     Comp160DSP::reset();
 }
 
 void Comp160DSP::reset()
 {
-    stages.forAll([&](TQdbx160& stage) { stage.reset(); });
-    oversampler.reset();
+    MidSideDynamics::reset();
     for (int c = 0; c < 2; ++c)
     {
         lowColour[c].clear();
@@ -39,9 +35,7 @@ void Comp160DSP::reset()
 
 void Comp160DSP::prepare(int inputs, int, float rate)
 {
-    channels = std::clamp(inputs, 1, 2);
-    sampleRate = rate;
-    const float workingRate = rate * static_cast<float>(oversampler.factor());
+    const float workingRate = storePrepare(inputs, rate);
     stages.prepare(channels, -1, workingRate);
     meters.setSampleRate(workingRate);
     for (int c = 0; c < 2; ++c)
@@ -81,6 +75,8 @@ void Comp160DSP::updateRevision()
 
 void Comp160DSP::applyParameter(int index, float value, float n)
 {
+    if (applySharedRow(index, value, n))
+        return;
     auto both = [this](int row, float v) { stages.forMain([row, v](TQdbx160& s) { s.setParameter(row, false, v); }); };
     // The compression control is the stage's ratio row by its position: 20^position.
     const float ratio = std::pow(20.0f, value);
@@ -110,30 +106,6 @@ void Comp160DSP::applyParameter(int index, float value, float n)
     case sideOutputGain:
         stages.side.setParameter(TQdbx160::makeup, false, value);
         break;
-    case mode:
-        if ((value > 0.5f) != midSide)
-        {
-            midSide = value > 0.5f;
-            prepare(channels, channels, sampleRate);
-        }
-        break;
-    case parallel:
-        setAtOnce(parallelMix, n);
-        break;
-    case meterCalibration:
-        meters.setCalibrationDb(value);
-        break;
-    case meterFullScale:
-        meters.setFullScaleDb(value);
-        break;
-    case midSolo:
-        solo.midSolo = value > 0.5f;
-        updateSolo();
-        break;
-    case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        updateSolo();
-        break;
     case revision:
         unitRevision = std::clamp(static_cast<int>(value), 0, 2);
         updateRevision();
@@ -150,18 +122,9 @@ void Comp160DSP::applyParameter(int index, float value, float n)
     case lfSensitivity:
         stages.forAll([&](TQdbx160& stage) { stage.setLfSensitivity(value); });
         break;
-    case oversampling:
-        oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
-        prepare(channels, channels, sampleRate);
-        break;
     default:
         break;
     }
-}
-
-void Comp160DSP::updateSolo()
-{
-    solo.applyTo(stages.mid.makeupGain(), stages.side.makeupGain());
 }
 
 void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
@@ -169,84 +132,57 @@ void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, in
     const MixGains mix = stepMixGains(parallelMix, masterOut);
 
     if (midSideActive())
-    {
-        KeyedBlock midIn, sideIn;
-        splitKeyedMidSide(midIn, sideIn, inputs[0], inputs[1], inputs + 2, sideChainCount, sideScale);
-        meters.measureInputs(midIn.signal(), sideIn.signal());
-        BlockBuffer w[2];
-        stages.mid.process(&w[0], midIn.blocks, 1);
-        stages.side.process(&w[1], sideIn.blocks, 1);
-        const BlockBuffer* dryPaths[2] = {&midIn.signal(), &sideIn.signal()};
-        for (int c = 0; c < 2; ++c)
-        {
-            blockScaleInPlace(w[c].data, mix.wet);
-            lowColour[c].processInPlace(w[c].data);
-            highColour[c].processInPlace(w[c].data);
-            blockMultiplyAdd(w[c].data, dryPaths[c]->data, mix.dry);
-        }
-        meters.measureOutputs(w, 2);
-        joinMidSide(outputs[0], outputs[1], w[0], w[1]);
-    }
+        runMidSide(outputs, inputs[0], inputs[1], inputs + 2, sideChainCount, sideScale,
+                   [&](BlockBuffer(&w)[2], KeyedBlock& midIn, KeyedBlock& sideIn)
+                   {
+                       runMidSideStages(w, midIn, sideIn);
+                       const BlockBuffer* dryPaths[2] = {&midIn.signal(), &sideIn.signal()};
+                       // The colour sits between the wet gain and the dry sum here.
+                       for (int c = 0; c < 2; ++c)
+                       {
+                           blockScaleInPlace(w[c].data, mix.wet);
+                           lowColour[c].processInPlace(w[c].data);
+                           highColour[c].processInPlace(w[c].data);
+                           blockMultiplyAdd(w[c].data, dryPaths[c]->data, mix.dry);
+                       }
+                   });
     else
-    {
-        meters.measureInputs(inputs, channels);
-        stages.stereo.process(outputs, inputs, sideChainCount);
-        for (int c = 0; c < channels; ++c)
-        {
-            lowColour[c].processInPlace(outputs[c].data);
-            highColour[c].processInPlace(outputs[c].data);
-            mixParallel(outputs[c], inputs[c], mix.wet, mix.dry);
-        }
-        meters.measureOutputs(outputs, channels);
-    }
+        runStereo(outputs, inputs,
+                  [&](BlockBuffer* o, const BlockBuffer* i)
+                  {
+                      stages.stereo.process(o, i, sideChainCount);
+                      for (int c = 0; c < channels; ++c)
+                      {
+                          lowColour[c].processInPlace(o[c].data);
+                          highColour[c].processInPlace(o[c].data);
+                          mixParallel(o[c], i[c], mix.wet, mix.dry);
+                      }
+                  });
     outputCircuit.process(outputs, driveConstant * harmonicsGain);
 }
 
 void Comp160DSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
     const float in = masterIn.step();
-    if (active == 0)
-    {
-        meters.releaseBlocks(channels);
-        oversampler.bypassAligned(outputs, inputs, channels);
-        return;
-    }
-
     BlockBuffer scaled[OversamplingDriver::maxInputs];
-    oversampler.runScaled(outputs, inputs, scaled, channels, sideChainCount, in,
-                          [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
-                          { processCore(o, i, sideChainCount); });
+    runWorkingPath(outputs, inputs, sideChainCount, in, scaled,
+                   [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i) { processCore(o, i, sideChainCount); });
 }
 
 float Comp160DSP::getMeter(int index)
 {
-    const bool ms = midSideActive();
-    TQdbx160& main = ms ? stages.mid : stages.stereo;
+    const TQdbx160& main = stages.main(midSideActive());
     switch (index)
     {
-    case 0:
-        return main.getMeter(0);
-    case 1:
-        return ms ? stages.side.getMeter(0) : 0.0f;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return meters.levelReading(index, ms, channels);
-    case 6:
+    case belowThreshold:
         return main.isAboveThreshold() ? 0.0f : 1.0f;
-    case 7:
+    case aboveThreshold:
         return main.isAboveThreshold() ? 1.0f : 0.0f;
-    case 8:
+    case sideBelowThreshold:
         return stages.side.isAboveThreshold() ? 0.0f : 1.0f;
-    case 9:
+    case sideAboveThreshold:
         return stages.side.isAboveThreshold() ? 1.0f : 0.0f;
     default:
-        return 0.0f;
+        return sharedMeter(index);
     }
-}
-
-float Comp160DSP::getGainReduction()
-{
-    return std::min(getMeter(0), getMeter(1));
 }

@@ -1,20 +1,16 @@
 #pragma once
 
 #include "dsp/block/SmoothedGain.h"
-#include "dsp/effect/TableEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/stages/Comp160Stage.h"
-#include "models/common/MeterBank.h"
-#include "models/common/OversamplingDriver.h"
-#include "models/common/SoloGates.h"
-#include "models/common/StageTrio.h"
+#include "models/common/MidSideDynamics.h"
 #include "models/dynamics/TQdbx160.h"
 
 #include <array>
 
 // The complete VCA compressor: a linked stereo stage, or mid and side stages with their own controls, three unit
 // revisions with their own timing and colour, a parallel mix and a fixed output circuit.
-class Comp160DSP : public TableEffect
+class Comp160DSP : public MidSideDynamics<TQdbx160>
 {
 public:
     static constexpr int effectId = 421;
@@ -67,33 +63,30 @@ public:
         integer("Oversampling", 0, 2),
     };
 
+    // The read-outs after the shared ones: the threshold lamps, 1 when lit.
+    enum Meter
+    {
+        belowThreshold = static_cast<int>(DynamicsMeter::firstOwn),
+        aboveThreshold,
+        sideBelowThreshold,
+        sideAboveThreshold,
+    };
+
     Comp160DSP();
 
     void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     float getMeter(int index) override;
-    float getGainReduction() override;
-    void setActive(int state) override { active = state; }
-    void tickMeters(int elapsedMs) override { meters.decay(elapsedMs); }
+    float getGainReduction() override { return smallerGainReduction(); }
 
 protected:
     void applyParameter(int index, float value, float normalised) override;
-    [[nodiscard]] int latencySamples() const override { return oversampler.latency(); }
 
 private:
     void updateRevision();
     void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
-    // The solo switches gate the mid and side stages' processed signals.
-    void updateSolo();
-    [[nodiscard]] bool midSideActive() const { return midSide && channels == 2; }
 
-    int channels = 2;
-    float sampleRate = 44100.0f;
-    bool midSide = false;
-    StageTrio<TQdbx160> stages;
-    MeterBank meters;
-    SmoothedGain parallelMix; // starts dry
     SmoothedGain masterIn;
     SmoothedGain masterOut;
     BiquadSection lowColour[2], highColour[2];
@@ -101,6 +94,4 @@ private:
     float driveConstant = 1.0f;
     float harmonicsGain = 1.0f;
     int unitRevision = 0;
-    SoloGates solo;
-    OversamplingDriver oversampler;
 };

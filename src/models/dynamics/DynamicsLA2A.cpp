@@ -207,35 +207,26 @@ void DynamicsLA2AChannel::process(BlockBuffer* outputs, const BlockBuffer* input
     }
 }
 
-DynamicsLA2A::DynamicsLA2A() : TableEffect(rows)
+DynamicsLA2A::DynamicsLA2A() : MidSideDynamics(rows, sharedRowsOf<DynamicsLA2A>(ModeChange::switchesOnly))
 {
     stages.forAll([&](DynamicsLA2AChannel& channel) { channel.init(); });
-    meters.init();
     setAtOnce(inputLevel, 1.0f);
-    setAtOnce(parallelMix, 0.0f);
     setAtOnce(outputGain, 0.0f);
-    oversampler.startAtBaseRate();
     DynamicsLA2A::prepare(2, 2, 44100.0f);
     DynamicsLA2A::reset();
 }
 
-void DynamicsLA2A::reset()
-{
-    stages.forAll([&](DynamicsLA2AChannel& channel) { channel.reset(); });
-    oversampler.reset();
-}
-
 void DynamicsLA2A::prepare(int inputs, int, float rate)
 {
-    channels = std::clamp(inputs, 1, 2);
-    sampleRate = rate;
-    const float workingRate = rate * static_cast<float>(oversampler.factor());
+    const float workingRate = storePrepare(inputs, rate);
     stages.prepare(channels, workingRate);
     meters.setSampleRate(workingRate);
 }
 
 void DynamicsLA2A::applyParameter(int index, float value, float n)
 {
+    if (applySharedRow(index, value, n))
+        return;
     switch (index)
     {
     case gain:
@@ -268,23 +259,11 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
     case inLevel:
         setAtOnce(inputLevel, decibelsToGain(value));
         break;
-    case midSideMode:
-        midSide = value > 0.5f;
-        break;
     case sideChain:
         stages.forAll([&](DynamicsLA2AChannel& channel) { channel.setSidechain(1.0f - n); });
         break;
-    case parallel:
-        setAtOnce(parallelMix, n);
-        break;
     case output:
         setAtOnce(outputGain, decibelsToGain(value));
-        break;
-    case meterCalibration:
-        meters.setCalibrationDb(value);
-        break;
-    case meterFullScale:
-        meters.setFullScaleDb(value);
         break;
     case harmonics:
     {
@@ -292,16 +271,6 @@ void DynamicsLA2A::applyParameter(int index, float value, float n)
         stages.mid.harmonicsGain = stages.side.harmonicsGain = h;
         break;
     }
-    case midSolo:
-        solo.setMidSolo(value > 0.5f, stages.mid.gain, stages.side.gain);
-        break;
-    case sideSolo:
-        solo.setSideSolo(value > 0.5f, stages.mid.gain, stages.side.gain);
-        break;
-    case oversampling:
-        oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
-        prepare(channels, channels, sampleRate);
-        break;
     case timeConstantModifier:
         stages.forAll(
             [value](DynamicsLA2AChannel& channel)
@@ -329,23 +298,20 @@ void DynamicsLA2A::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, 
 
     if (midSideActive())
     {
-        KeyedBlock midIn, sideIn;
-        splitKeyedMidSide(midIn, sideIn, x[0], x[1], inputs + 2, sideChainCount, sideScale);
-        meters.measureInputs(midIn.signal(), sideIn.signal());
-        BlockBuffer w1, w2;
-        stages.mid.process(&w1, midIn.blocks, 1);
-        stages.side.process(&w2, sideIn.blocks, 1);
-        blockScaleInPlace(w2.data, 0.25f);
-        meters.measureOutputs(w1, w2);
-        joinMidSide(outputs[0], outputs[1], w1, w2);
+        runMidSide(outputs, x[0], x[1], inputs + 2, sideChainCount, sideScale,
+                   [this](BlockBuffer(&w)[2], KeyedBlock& midIn, KeyedBlock& sideIn)
+                   {
+                       runMidSideStages(w, midIn, sideIn);
+                       blockScaleInPlace(w[1].data, 0.25f);
+                   });
         return;
     }
 
     for (int j = 0; j < sideChainCount && j < 2; ++j)
         x[channels + j] = inputs[channels + j];
-    meters.measureInputs(x, channels);
-    stages.stereo.process(outputs, x, sideChainCount);
-    meters.measureOutputs(outputs, channels);
+    runStereo(outputs, x,
+              [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
+              { stages.stereo.process(o, i, sideChainCount); });
 }
 
 void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
@@ -353,23 +319,12 @@ void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     const float in = inputLevel.step();
     const MixGains mix = stepMixGains(parallelMix, outputGain);
 
-    if (active == 0)
-    {
-        meters.releaseBlocks(channels);
-        oversampler.bypassAligned(outputs, inputs, channels);
-        return;
-    }
-
     BlockBuffer scaled[OversamplingDriver::maxInputs];
-    oversampler.runScaled(outputs, inputs, scaled, channels, sideChainCount, in,
-                          [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
-                          { processCore(o, i, sideChainCount); });
-
-    for (int k = 0; k < channels; ++k)
-    {
-        oversampler.align(scaled[k], k);
-        mixParallel(outputs[k], scaled[k], mix.wet, mix.dry);
-    }
+    if (!runWorkingPath(outputs, inputs, sideChainCount, in, scaled,
+                        [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
+                        { processCore(o, i, sideChainCount); }))
+        return;
+    mixWithAlignedDry(outputs, scaled, channels, oversampler, mix);
 }
 
 float DynamicsLA2A::readHarmonicDb(DynamicsLA2AChannel& channel) const
@@ -380,23 +335,13 @@ float DynamicsLA2A::readHarmonicDb(DynamicsLA2AChannel& channel) const
 
 float DynamicsLA2A::getMeter(int index)
 {
-    const bool ms = midSideActive();
     switch (index)
     {
-    case 0:
-        return readFallingDb(ms ? stages.mid.gainReductionDb : stages.stereo.gainReductionDb);
-    case 1:
-        return ms ? readFallingDb(stages.side.gainReductionDb) : 0.0f;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return meters.levelReading(index, ms, channels);
-    case 6:
+    case midHarmonics:
         return readHarmonicDb(stages.mid);
-    case 7:
+    case sideHarmonics:
         return readHarmonicDb(stages.side);
     default:
-        return 0.0f;
+        return sharedMeter(index);
     }
 }

@@ -2,13 +2,9 @@
 
 #include "dsp/block/SmoothedGain.h"
 #include "dsp/dynamics/Clipper.h"
-#include "dsp/effect/TableEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/OnePoleSection.h"
-#include "models/common/MeterBank.h"
-#include "models/common/OversamplingDriver.h"
-#include "models/common/SoloGates.h"
-#include "models/common/StageTrio.h"
+#include "models/common/MidSideDynamics.h"
 
 #include <array>
 
@@ -55,9 +51,12 @@ struct DynamicsLA2AChannel
     void processTube(BlockBuffer& io);
     // The opto cell; inputs holds the channel's audio, then its side chains.
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
+
+    SmoothedGain& soloGain() { return gain; }
+    float readGainReductionDb() { return readFallingDb(gainReductionDb); }
 };
 
-class DynamicsLA2A : public TableEffect
+class DynamicsLA2A : public MidSideDynamics<DynamicsLA2AChannel>
 {
 public:
     static constexpr int effectId = 413;
@@ -72,7 +71,7 @@ public:
         sideCompLimit,
         model,
         inLevel,
-        midSideMode,
+        mode,
         sideChain,
         parallel,
         output,
@@ -108,33 +107,27 @@ public:
         linear("Time Constant modifier", -1, 1),
     };
 
+    // The read-outs after the shared ones: each tube's harmonic level, falling as it is read.
+    enum Meter
+    {
+        midHarmonics = static_cast<int>(DynamicsMeter::firstOwn),
+        sideHarmonics,
+    };
+
     DynamicsLA2A();
 
-    void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     float getMeter(int index) override;
-    void setActive(int state) override { active = state; }
-    void tickMeters(int elapsedMs) override { meters.decay(elapsedMs); }
 
 protected:
     void applyParameter(int index, float value, float normalised) override;
-    [[nodiscard]] int latencySamples() const override { return oversampler.latency(); }
 
 private:
     void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
-    [[nodiscard]] bool midSideActive() const { return midSide && channels == 2; }
     [[nodiscard]] float readHarmonicDb(DynamicsLA2AChannel& channel) const;
 
-    int channels = 2;
-    float sampleRate = 44100.0f;
-    bool midSide = false;
-    StageTrio<DynamicsLA2AChannel> stages;
-    MeterBank meters;
     SmoothedGain inputLevel;
-    // Both start at 0: the model is silent until "Output" is set.
-    SmoothedGain parallelMix;
+    // Starts at 0 with the wet fraction: the model is silent until "Output" is set.
     SmoothedGain outputGain;
-    SoloGates solo;
-    OversamplingDriver oversampler;
 };

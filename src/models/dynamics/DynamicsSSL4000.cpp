@@ -226,30 +226,25 @@ void DynamicsSSL4000Channel::process(BlockBuffer* outputs, const BlockBuffer* in
         blockMultiply(outputs[c].data, inputs[c].data, controlBlock.data);
 }
 
-DynamicsSSL4000::DynamicsSSL4000() : TableEffect(rows)
+DynamicsSSL4000::DynamicsSSL4000() : MidSideDynamics(rows, sharedRowsOf<DynamicsSSL4000>(ModeChange::switchesOnly))
 {
     stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.init(); });
-    meters.init();
-    parallelMix.setTargetLinear(0.0f);
     outputGain.setTargetLinear(0.0f);
     DynamicsSSL4000::prepare(2, 2, 44100.0f);
     DynamicsSSL4000::reset();
 }
 
-void DynamicsSSL4000::reset()
-{
-    stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.reset(); });
-}
-
+// The meters keep the rate they were made with.
 void DynamicsSSL4000::prepare(int inputs, int, float rate)
 {
-    channels = std::clamp(inputs, 1, 2);
-    sampleRate = rate;
-    stages.prepare(channels, rate);
+    const float workingRate = storePrepare(inputs, rate);
+    stages.prepare(channels, workingRate);
 }
 
 void DynamicsSSL4000::applyParameter(int index, float value, float n)
 {
+    if (applySharedRow(index, value, n))
+        return;
     switch (index)
     {
     case threshold:
@@ -286,32 +281,14 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
         stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gain.setTargetDb(value); });
         meters.input[0].gain = meters.input[1].gain = std::pow(10.0f, value / 20.0f);
         break;
-    case mode:
-        midSide = value > 0.5f;
-        break;
     case sideChain:
         stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.setSideChain(value); });
-        break;
-    case parallel:
-        setAtOnce(parallelMix, n);
         break;
     case output:
         setAtOnce(outputGain, std::pow(10.0f, value / 20.0f));
         break;
-    case meterCalibration:
-        meters.setCalibrationDb(value);
-        break;
-    case meterFullScale:
-        meters.setFullScaleDb(value);
-        break;
     case gainReductionFullScale:
         stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gainReductionFullScale = -value; });
-        break;
-    case midSolo:
-        solo.setMidSolo(value > 0.5f, stages.mid.makeUp, stages.side.makeUp);
-        break;
-    case sideSolo:
-        solo.setSideSolo(value > 0.5f, stages.mid.makeUp, stages.side.makeUp);
         break;
     default:
         break;
@@ -321,73 +298,36 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
 void DynamicsSSL4000::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
     const MixGains mix = stepMixGains(parallelMix, outputGain);
+    // Bypassed, the meters still read the signal that passes.
     if (midSideActive())
-        processMidSide(outputs, inputs, sideChainCount, mix);
+        runMidSide(outputs, inputs[0], inputs[1], inputs + 2, sideChainCount, 1.0f,
+                   [&](BlockBuffer(&w)[2], KeyedBlock& midIn, KeyedBlock& sideIn)
+                   {
+                       if (active != 0)
+                       {
+                           runMidSideStages(w, midIn, sideIn);
+                           mixParallel(w[0], midIn.signal(), mix.wet, mix.dry);
+                           mixParallel(w[1], sideIn.signal(), mix.wet, mix.dry);
+                       }
+                       else
+                       {
+                           w[0] = midIn.signal();
+                           w[1] = sideIn.signal();
+                       }
+                       // The side ran at full difference; halve it as left and right are rebuilt.
+                       blockScaleInPlace(w[1].data, 0.5f);
+                   });
     else
-        processStereo(outputs, inputs, sideChainCount, mix);
-}
-
-void DynamicsSSL4000::processMidSide(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount,
-                                     const MixGains& mix)
-{
-    KeyedBlock midIn, sideIn;
-    splitKeyedMidSide(midIn, sideIn, inputs[0], inputs[1], inputs + 2, sideChainCount, 1.0f);
-    meters.measureInputs(midIn.signal(), sideIn.signal());
-
-    BlockBuffer w1, w2;
-    if (active != 0)
-    {
-        stages.mid.process(&w1, midIn.blocks, 1);
-        stages.side.process(&w2, sideIn.blocks, 1);
-        mixParallel(w1, midIn.signal(), mix.wet, mix.dry);
-        mixParallel(w2, sideIn.signal(), mix.wet, mix.dry);
-    }
-    else
-    {
-        w1 = midIn.signal();
-        w2 = sideIn.signal();
-    }
-    // The side ran at full difference; halve it as left and right are rebuilt.
-    blockScaleInPlace(w2.data, 0.5f);
-    meters.measureOutputs(w1, w2);
-    joinMidSide(outputs[0], outputs[1], w1, w2);
-}
-
-void DynamicsSSL4000::processStereo(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount,
-                                    const MixGains& mix)
-{
-    meters.measureInputs(inputs, channels);
-    if (active != 0)
-    {
-        stages.stereo.process(outputs, inputs, sideChainCount);
-        for (int c = 0; c < channels; ++c)
-        {
-            mixParallel(outputs[c], inputs[c], mix.wet, mix.dry);
-        }
-    }
-    else
-    {
-        for (int c = 0; c < channels; ++c)
-            outputs[c] = inputs[c];
-    }
-    meters.measureOutputs(outputs, channels);
-}
-
-float DynamicsSSL4000::getMeter(int index)
-{
-    const bool ms = midSideActive();
-    switch (index)
-    {
-    case 0:
-        return readFallingDb(ms ? stages.mid.gainReductionDb : stages.stereo.gainReductionDb);
-    case 1:
-        return ms ? readFallingDb(stages.side.gainReductionDb) : 0.0f;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return meters.levelReading(index, ms, channels);
-    default:
-        return 0.0f;
-    }
+        runStereo(outputs, inputs,
+                  [&](BlockBuffer* o, const BlockBuffer* i)
+                  {
+                      if (active == 0)
+                      {
+                          std::copy_n(i, channels, o);
+                          return;
+                      }
+                      stages.stereo.process(o, i, sideChainCount);
+                      for (int c = 0; c < channels; ++c)
+                          mixParallel(o[c], i[c], mix.wet, mix.dry);
+                  });
 }

@@ -2,12 +2,9 @@
 
 #include "dsp/block/SmoothedGain.h"
 #include "dsp/dynamics/Clipper.h"
-#include "dsp/effect/TableEffect.h"
 #include "dsp/filters/OnePoleSection.h"
-#include "models/common/MeterBank.h"
+#include "models/common/MidSideDynamics.h"
 #include "models/common/ParallelMix.h"
-#include "models/common/SoloGates.h"
-#include "models/common/StageTrio.h"
 
 #include <array>
 
@@ -50,12 +47,15 @@ struct DynamicsSSL4000Channel
     // inputs holds the channel's audio, then its side chains.
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
 
+    SmoothedGain& soloGain() { return makeUp; }
+    float readGainReductionDb() { return readFallingDb(gainReductionDb); }
+
 private:
     void updateTimes();
     void updateSideChainFilter();
 };
 
-class DynamicsSSL4000 : public TableEffect
+class DynamicsSSL4000 : public MidSideDynamics<DynamicsSSL4000Channel>
 {
 public:
     static constexpr int effectId = 411;
@@ -110,28 +110,14 @@ public:
 
     DynamicsSSL4000();
 
-    void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
-    float getMeter(int index) override;
-    void setActive(int state) override { active = state; }
-    void tickMeters(int elapsedMs) override { meters.decay(elapsedMs); }
+    float getMeter(int index) override { return sharedMeter(index); }
 
 protected:
     void applyParameter(int index, float value, float normalised) override;
 
 private:
-    void processMidSide(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, const MixGains& mix);
-    void processStereo(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, const MixGains& mix);
-    [[nodiscard]] bool midSideActive() const { return midSide && channels == 2; }
-
-    int channels = 2;
-    float sampleRate = 44100.0f;
-    bool midSide = false;
-    StageTrio<DynamicsSSL4000Channel> stages;
-    MeterBank meters;
-    // Both start at 0: the model is silent until its parameters are set.
-    SmoothedGain parallelMix;
+    // Starts at 0 with the wet fraction: the model is silent until its parameters are set.
     SmoothedGain outputGain;
-    SoloGates solo;
 };

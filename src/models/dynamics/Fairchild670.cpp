@@ -4,6 +4,7 @@
 #include "models/common/Gains.h"
 #include "models/common/MeterBank.h"
 #include "models/common/MidSide.h"
+#include "models/common/MidSideDynamics.h"
 #include "models/common/ParallelMix.h"
 
 #include <algorithm>
@@ -373,12 +374,9 @@ void Fairchild670::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
                     [this, sideChainCount](BlockBuffer* out, const BlockBuffer* in)
                     { processCore(out, in, sideChainCount); });
 
-    for (int k = 0; k < channels; ++k)
-    {
-        BlockBuffer dry = inputs[k];
-        oversampler.align(dry, k);
-        mixParallel(outputs[k], dry, mix.wet, mix.dry);
-    }
+    BlockBuffer dry[2];
+    std::copy_n(inputs, channels, dry);
+    mixWithAlignedDry(outputs, dry, channels, oversampler, mix);
 }
 
 float Fairchild670::getMeter(int index)

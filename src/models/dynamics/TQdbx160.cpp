@@ -3,6 +3,7 @@
 #include "dsp/block/BlockOps.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
+#include "models/common/MidSideDynamics.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ void TQdbx160::reset()
 {
     gainState = mode == linearGain ? 1.0f : 0.0f;
     envelope = std::log(detectorFloor);
-    gainReduction = 1.0f;
+    reductionGain = 1.0f;
     lfShelf.clear();
 }
 
@@ -163,7 +164,7 @@ void TQdbx160::process(BlockBuffer* outputs, const BlockBuffer* inputs, int side
     lfShelf.processInPlace(detector.data);
     blockAbsInPlace(detector.data);
 
-    float peak = peakLevel;
+    float peak = peakHold;
     float env = envelope;
     for (float& sample : detector.data)
     {
@@ -174,7 +175,7 @@ void TQdbx160::process(BlockBuffer* outputs, const BlockBuffer* inputs, int side
         sample = env;
     }
     envelope = env;
-    peakLevel = peak;
+    peakHold = peak;
 
     const float makeupNow = makeupLevel.step();
 
@@ -210,9 +211,9 @@ void TQdbx160::process(BlockBuffer* outputs, const BlockBuffer* inputs, int side
     }
     gainState = state;
 
-    gainReduction += (lastGain - gainReduction) * (gainReduction > lastGain ? 0.06f : 0.005f);
-    if (peakLevel < 1e-5f && peakLevel >= 0.0f)
-        peakLevel = 0.0f;
+    reductionGain += (lastGain - reductionGain) * (reductionGain > lastGain ? 0.06f : 0.005f);
+    if (peakHold < 1e-5f && peakHold >= 0.0f)
+        peakHold = 0.0f;
 
     for (int c = 0; c < channels; ++c)
         blockMultiply(outputs[c].data, inputs[c].data, detector.data);
@@ -222,21 +223,21 @@ float TQdbx160::getMeter(int index)
 {
     switch (index)
     {
-    case 0:
-        return 20.0f * std::log10(gainReduction);
-    case 1:
-        if (peakLevel > 0.0f)
+    case gainReduction:
+        return gainToDecibels(reductionGain);
+    case peakLevel:
+        if (peakHold > 0.0f)
         {
-            const float reading = 20.0f * std::log10(peakLevel);
-            peakLevel = -1.0f; // the next read waits for new audio
+            const float reading = gainToDecibels(peakHold);
+            peakHold = -1.0f; // the next read waits for new audio
             return reading;
         }
         // No new peak: the log envelope, in dB.
         return envelope / nepersPerDb;
-    case 2:
+    case overThreshold:
         return aboveThreshold ? 1.0f : -1.0f;
     default:
-        return 0.0f;
+        return noDynamicsReading;
     }
 }
 

@@ -29,6 +29,13 @@ public:
         integer("Overeasy", 0, 1),
     };
 
+    enum Meter
+    {
+        gainReduction = 0, // dB
+        peakLevel = 1,     // dB: the peak since the last read, else the detector's envelope
+        overThreshold = 2, // 1 above the threshold, -1 below
+    };
+
     // Mode 0 smooths the gain linearly; modes 1 to 3 in the log domain, with a program-dependent attack.
     enum Mode
     {
@@ -45,13 +52,15 @@ public:
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     float getMeter(int index) override;
     float getTransferCurve(int unused, int selector, float* out) override;
-    float getGainReduction() override { return getMeter(0); }
+    float getGainReduction() override { return getMeter(gainReduction); }
 
     void setRevision(int newMode);
     void setLfSensitivity(float db);
 
     [[nodiscard]] bool isAboveThreshold() const { return aboveThreshold; }
     SmoothedGain& makeupGain() { return makeupLevel; }
+    SmoothedGain& soloGain() { return makeupLevel; }
+    float readGainReductionDb() { return getMeter(gainReduction); }
 
     // The static curve in natural-log units.
     [[nodiscard]] float staticCurve(float level) const;
@@ -74,8 +83,8 @@ private:
     float detectorAttack = 1.0f, detectorRelease = 1.0f;
     float gainAttack = 1.0f, gainRelease = 1.0f;
     float envelope = std::log(0.0002f);
-    float gainReduction = 1.0f;
-    float peakLevel = 0.0f;
+    float reductionGain = 1.0f; // smoothed; 1 is none
+    float peakHold = 0.0f;
     bool aboveThreshold = false;
     float thresholdLog = 0.0f;
     float thresholdDb = 0.0f;

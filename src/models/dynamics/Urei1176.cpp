@@ -195,33 +195,24 @@ float Urei1176Stage::readGainReductionDb()
     return reading;
 }
 
-Urei1176::Urei1176() : TableEffect(rows)
+Urei1176::Urei1176() : MidSideDynamics(rows, sharedRowsOf<Urei1176>(ModeChange::preparesAgain))
 {
     stages.forAll([&](Urei1176Stage& stage) { stage.init(); });
-    meters.init();
-    setAtOnce(parallelMix, 0.0f);
-    oversampler.startAtBaseRate();
     Urei1176::prepare(2, 2, 44100.0f);
     Urei1176::reset();
 }
 
-void Urei1176::reset()
-{
-    stages.forAll([&](Urei1176Stage& stage) { stage.reset(); });
-    oversampler.reset();
-}
-
 void Urei1176::prepare(int inputs, int, float rate)
 {
-    channels = std::clamp(inputs, 1, 2);
-    sampleRate = rate;
-    const float workingRate = rate * static_cast<float>(oversampler.factor());
+    const float workingRate = storePrepare(inputs, rate);
     stages.prepare(channels, workingRate);
     meters.setSampleRate(workingRate);
 }
 
 void Urei1176::applyParameter(int index, float value, float n)
 {
+    if (applySharedRow(index, value, n))
+        return;
     switch (index)
     {
     case input:
@@ -291,30 +282,6 @@ void Urei1176::applyParameter(int index, float value, float n)
                 s.update();
             });
         break;
-    case mode:
-        if ((value > 0.5f) != midSide)
-        {
-            midSide = value > 0.5f;
-            prepare(channels, channels, sampleRate);
-        }
-        break;
-    case parallel:
-        setAtOnce(parallelMix, n);
-        break;
-    case meterCalibration:
-        meters.setCalibrationDb(value);
-        break;
-    case meterFullScale:
-        meters.setFullScaleDb(value);
-        break;
-    case midSolo:
-        solo.midSolo = value > 0.5f;
-        updateSolo();
-        break;
-    case sideSolo:
-        solo.sideSolo = value > 0.5f;
-        updateSolo();
-        break;
     case masterInLevel:
         masterIn.setTargetDb(value);
         break;
@@ -330,21 +297,12 @@ void Urei1176::applyParameter(int index, float value, float n)
     case lfSensitivity:
         stages.forAll([value](Urei1176Stage& s) { s.setLfSensitivity(value); });
         break;
-    case oversampling:
-        oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
-        prepare(channels, channels, sampleRate);
-        break;
     case outLevelPostParallel:
         outLevelAfterMix = value > 0.5f;
         break;
     default:
         break;
     }
-}
-
-void Urei1176::updateSolo()
-{
-    solo.applyTo(stages.mid.outputGain, stages.side.outputGain);
 }
 
 void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
@@ -354,70 +312,44 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
 
     if (midSideActive())
     {
-        KeyedBlock midIn, sideIn;
-        splitKeyedMidSide(midIn, sideIn, inputs[0], inputs[1], inputs + 2, sideChainCount, sideScale);
-        meters.measureInputs(midIn.signal(), sideIn.signal());
-        BlockBuffer w[2];
-        stages.mid.process(&w[0], midIn.blocks, 1);
-        stages.side.process(&w[1], sideIn.blocks, 1);
         const float f2 = outLevelAfterMix ? 1.0f : drySideOutput;
-        mixParallel(w[0], midIn.signal(), mix.wet, mix.dry * f1);
-        mixParallel(w[1], sideIn.signal(), mix.wet, mix.dry * f2);
-        meters.measureOutputs(w, 2);
-        joinMidSide(outputs[0], outputs[1], w[0], w[1]);
+        runMidSide(outputs, inputs[0], inputs[1], inputs + 2, sideChainCount, sideScale,
+                   [&](BlockBuffer(&w)[2], KeyedBlock& midIn, KeyedBlock& sideIn)
+                   {
+                       runMidSideStages(w, midIn, sideIn);
+                       mixParallel(w[0], midIn.signal(), mix.wet, mix.dry * f1);
+                       mixParallel(w[1], sideIn.signal(), mix.wet, mix.dry * f2);
+                   });
         return;
     }
 
-    meters.measureInputs(inputs, channels);
-    stages.stereo.process(outputs, inputs, sideChainCount);
-    for (int c = 0; c < channels; ++c)
-    {
-        mixParallel(outputs[c], inputs[c], mix.wet, mix.dry * f1);
-    }
-    meters.measureOutputs(outputs, channels);
+    runStereo(outputs, inputs,
+              [&](BlockBuffer* o, const BlockBuffer* i)
+              {
+                  stages.stereo.process(o, i, sideChainCount);
+                  for (int c = 0; c < channels; ++c)
+                      mixParallel(o[c], i[c], mix.wet, mix.dry * f1);
+              });
 }
 
 void Urei1176::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
     const float mi = masterIn.step();
-    if (active == 0)
-    {
-        meters.releaseBlocks(channels);
-        oversampler.bypassAligned(outputs, inputs, channels);
-        return;
-    }
-
     BlockBuffer scaled[OversamplingDriver::maxInputs];
-    oversampler.runScaled(outputs, inputs, scaled, channels, sideChainCount, mi,
-                          [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
-                          { processCore(o, i, sideChainCount); });
+    runWorkingPath(outputs, inputs, sideChainCount, mi, scaled,
+                   [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i) { processCore(o, i, sideChainCount); });
 }
 
 float Urei1176::getMeter(int index)
 {
-    const bool ms = midSideActive();
-    Urei1176Stage& main = ms ? stages.mid : stages.stereo;
+    Urei1176Stage& main = stages.main(midSideActive());
     switch (index)
     {
-    case 0:
-        return main.readGainReductionDb();
-    case 1:
-        return ms ? stages.side.readGainReductionDb() : 0.0f;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return meters.levelReading(index, ms, channels);
-    case 6:
+    case outputStage:
         return main.readOutputStageDb();
-    case 7:
-        return ms ? stages.side.readOutputStageDb() : 0.0f;
+    case sideOutputStage:
+        return midSideActive() ? stages.side.readOutputStageDb() : noDynamicsReading;
     default:
-        return 0.0f;
+        return sharedMeter(index);
     }
-}
-
-float Urei1176::getGainReduction()
-{
-    return std::min(getMeter(0), getMeter(1));
 }

@@ -1,13 +1,9 @@
 #pragma once
 
 #include "dsp/block/SmoothedGain.h"
-#include "dsp/effect/TableEffect.h"
 #include "dsp/filters/OnePoleSection.h"
 #include "dsp/stages/AnalogOutputStage.h"
-#include "models/common/MeterBank.h"
-#include "models/common/OversamplingDriver.h"
-#include "models/common/SoloGates.h"
-#include "models/common/StageTrio.h"
+#include "models/common/MidSideDynamics.h"
 
 #include <array>
 
@@ -50,9 +46,10 @@ struct Urei1176Stage
     float readOutputStageDb();
     // The cell's reduction in dB, creeping back towards 0 dB as it is read.
     float readGainReductionDb();
+    SmoothedGain& soloGain() { return outputGain; }
 };
 
-class Urei1176 : public TableEffect
+class Urei1176 : public MidSideDynamics<Urei1176Stage>
 {
 public:
     static constexpr int effectId = 406;
@@ -113,36 +110,28 @@ public:
 
     Urei1176();
 
-    void reset() override;
+    // The read-outs after the shared ones.
+    enum Meter
+    {
+        outputStage = static_cast<int>(DynamicsMeter::firstOwn), // the harmonic level, falling as it is read
+        sideOutputStage,
+    };
+
     void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     float getMeter(int index) override;
-    float getGainReduction() override;
-    void setActive(int state) override { active = state; }
-    void tickMeters(int elapsedMs) override { meters.decay(elapsedMs); }
+    float getGainReduction() override { return smallerGainReduction(); }
 
 protected:
     void applyParameter(int index, float value, float normalised) override;
-    [[nodiscard]] int latencySamples() const override { return oversampler.latency(); }
 
 private:
     void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
-    // The solo switches gate the mid and side stages' processed signals.
-    void updateSolo();
-    [[nodiscard]] bool midSideActive() const { return midSide && channels == 2; }
 
-    int channels = 2;
-    float sampleRate = 44100.0f;
-    bool midSide = false;
-    StageTrio<Urei1176Stage> stages;
-    MeterBank meters;
-    SmoothedGain parallelMix; // the wet fraction; starts dry
     SmoothedGain masterIn;
     SmoothedGain masterOut;
     // The dry paths' output factors; unity until "Output" and "Side Output" are set.
     float dryOutput = 1.0f;
     float drySideOutput = 1.0f;
     bool outLevelAfterMix = false;
-    SoloGates solo;
-    OversamplingDriver oversampler;
 };

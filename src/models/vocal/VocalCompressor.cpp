@@ -44,7 +44,7 @@ VocalCompressor::VocalCompressor()
     opto.setParameter(DynamicsLA2A::sideCompLimit, false, 0.0f);
     opto.setParameter(DynamicsLA2A::model, false, 0.0f);
     opto.setParameter(DynamicsLA2A::inLevel, false, 0.0f);
-    opto.setParameter(DynamicsLA2A::midSideMode, false, 0.0f);
+    opto.setParameter(DynamicsLA2A::mode, false, 0.0f);
     opto.setParameterNormalised(DynamicsLA2A::sideChain, false, 0.0f);
     opto.setParameter(DynamicsLA2A::parallel, false, 100.0f);
     opto.setParameter(DynamicsLA2A::output, false, 0.0f);
