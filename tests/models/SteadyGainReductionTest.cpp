@@ -25,6 +25,8 @@ struct Case
     std::function<std::unique_ptr<TEffect>()> make;
     float input;
     float expectedDb;
+    // The read-out of the first gain cell: the stereo or mid stage's, the right or side channel's.
+    int meter = static_cast<int>(DynamicsMeter::gainReduction);
 };
 
 template <typename Model>
@@ -70,7 +72,7 @@ const Case cases[] = {
              setRow(m, "Sidechain Right/Side", 30);
              setRow(m, "Sidechain Left/Mid", 30);
          }),
-     0.5f, -6.30f},
+     0.5f, -6.30f, Fairchild670::rightGainReduction},
     {"opto compressing",
      maker<DynamicsLA2A>(
          [](TEffect& m)
@@ -112,7 +114,7 @@ TEST(SteadyGainReduction, ConstantInputSettlesAtTheWorkedFigure)
         auto model = c.make();
         model->prepare(2, 2, static_cast<float>(rate));
         runConstant(*model, 2, c.input, settleSeconds, rate);
-        EXPECT_NEAR(model->getMeter(0), c.expectedDb, 0.05f) << c.name;
+        EXPECT_NEAR(model->getMeter(c.meter), c.expectedDb, 0.05f) << c.name;
     }
 }
 
@@ -127,7 +129,7 @@ TEST(SteadyGainReduction, EveryOversamplingFactorSettlesAtTheSameFigure)
             model->prepare(2, 2, static_cast<float>(rate));
             qor::test::setRow(*model, "Oversampling", static_cast<float>(position));
             runConstant(*model, 2, c.input, settleSeconds, rate);
-            EXPECT_NEAR(model->getMeter(0), c.expectedDb, 0.2f) << c.name << ", oversampling " << position;
+            EXPECT_NEAR(model->getMeter(c.meter), c.expectedDb, 0.2f) << c.name << ", oversampling " << position;
         }
     }
 }
@@ -144,7 +146,8 @@ TEST(SteadyGainReduction, AKeyOnTheSideChainsRulesASilentProgramme)
             for (int k = 0; k < sideChains; ++k)
                 inputs.emplace_back(length, c.input);
             runModel(*model, inputs, sideChains);
-            EXPECT_NEAR(model->getMeter(0), c.expectedDb, 0.05f) << c.name << ", " << sideChains << " side chains";
+            EXPECT_NEAR(model->getMeter(c.meter), c.expectedDb, 0.05f)
+                << c.name << ", " << sideChains << " side chains";
         }
 }
 

@@ -16,6 +16,8 @@ namespace
 // The vertical (side) signal runs at three times the usual side level through its gain stage.
 constexpr float verticalScale = 1.5f;
 constexpr float minimumGain = 0.001f;
+// The vertical channel's input read-out sits this far below the lateral one's.
+constexpr float verticalInputOffsetDb = 3.0f;
 // Below this the side-chain filter passes everything.
 constexpr float sideChainOffHz = 32.0f;
 
@@ -385,35 +387,36 @@ float Fairchild670::getMeter(int index)
     Fairchild670Channel& right = unit[1];
     switch (index)
     {
-    case 0:
+    case rightGainReduction:
         return readFallingDb(right.gainReductionDb);
-    case 1:
+    case leftGainReduction:
         return readFallingDb(left.gainReductionDb);
-    case 2:
-        return levelDb(right.inputMeter.output) + 20.0f * std::log10(right.gain) - (lateralVerticalOn ? 3.0f : 0.0f);
-    case 3:
-        return levelDb(left.inputMeter.output) + 20.0f * std::log10(left.gain);
-    case 4:
+    case rightInput:
+        return levelDb(right.inputMeter.output) + gainToDecibels(right.gain) -
+               (lateralVerticalOn ? verticalInputOffsetDb : 0.0f);
+    case leftInput:
+        return levelDb(left.inputMeter.output) + gainToDecibels(left.gain);
+    case rightOutput:
         return levelDb(right.outputMeter.output);
-    case 5:
+    case leftOutput:
         return levelDb(left.outputMeter.output);
-    case 6:
+    case rightHarmonics:
         return harmonicLevelDb(right.harmonicLevel);
-    case 7:
+    case leftHarmonics:
         return harmonicLevelDb(left.harmonicLevel);
     default:
-        return 0.0f;
+        return noDynamicsReading;
     }
 }
 
 float Fairchild670::getMeterByKind(int kind, int, int index)
 {
-    return kind == 3 ? getMeter(index) : 0.0f;
+    return kind == meterKind ? getMeter(index) : noDynamicsReading;
 }
 
 float Fairchild670::getGainReduction()
 {
-    return std::min(getMeter(0), getMeter(1));
+    return std::min(getMeter(rightGainReduction), getMeter(leftGainReduction));
 }
 
 void Fairchild670::tickMeters(int elapsedMs)

@@ -114,6 +114,22 @@ public:
         linear("Harmonics", -23, 15),
     };
 
+    // Channel 2 is right or side, channel 1 left or mid.
+    enum Meter
+    {
+        rightGainReduction = 0, // dB, falling as it is read
+        leftGainReduction,
+        rightInput, // dB, with the channel's gain
+        leftInput,
+        rightOutput,
+        leftOutput,
+        rightHarmonics, // 7·log10 of the tube's harmonic level
+        leftHarmonics,
+    };
+
+    // The one kind of getMeterByKind that answers; every other kind reads 0.
+    static constexpr int meterKind = 3;
+
     Fairchild670();
 
     void reset() override;
