@@ -14,3 +14,11 @@ inline float fortyDecibelDecay(float seconds, float rate)
 {
     return std::pow(10.0f, -2.0f / (seconds * rate));
 }
+
+// The one-pole coefficient that covers 40 dB in the given time, 1 - 10^(-2 / (seconds · rate)); 1, at once, for
+// no time. In float or in double, as the detector runs.
+template <typename Real>
+Real fortyDecibelCoefficient(Real seconds, Real rate)
+{
+    return seconds > Real(0) ? Real(1) - std::pow(Real(10), Real(-2) / (seconds * rate)) : Real(1);
+}

@@ -18,6 +18,11 @@ TEST(TimeConstant, EachLawFallsByItsOwnMeasureInItsTime)
     EXPECT_NEAR(std::pow(1.0 - timeConstantCoefficient(0.01f, 48000.0f), samples), 1.0 / 2.7185, 1e-5);
     // Per block, 32 samples take one step.
     EXPECT_NEAR(std::pow(1.0 - timeConstantCoefficient(0.01f, 48000.0f, 32.0f), samples / 32), 1.0 / 2.7185, 1e-5);
+    // A one-pole of the 40 dB coefficient leaves 10^-2 of a step's distance after the time, in float and in double;
+    // no time moves at once.
+    EXPECT_NEAR(std::pow(1.0 - fortyDecibelCoefficient(0.01f, 48000.0f), samples), 0.01, 1e-5);
+    EXPECT_NEAR(std::pow(1.0 - fortyDecibelCoefficient(0.01, 48000.0), samples), 0.01, 1e-12);
+    EXPECT_EQ(fortyDecibelCoefficient(0.0f, 48000.0f), 1.0f);
 }
 
 TEST(MeterBallistics, DefaultsAndRates)
