@@ -1,27 +1,24 @@
 #include "models/dynamics/DynamicsLA2A.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
+#include "dsp/dynamics/TimeConstant.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
 #include "models/common/ParallelMix.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
 
 constexpr float darkOhms = 1000000.0f;
-constexpr float ln10 = 2.3025851f;
+constexpr float ln10 = std::numbers::ln10_v<float>;
 constexpr float ln1000 = 3.0f * ln10;
 // The side runs through its cell at twice the usual level and comes back at a quarter.
 constexpr float sideScale = 2.0f;
-
-// 1 - 10^(-2 / (rate · seconds)): the coefficient that covers 40 dB in the given time.
-double fortyDbCoefficient(double rate, double seconds)
-{
-    return 1.0 - std::pow(10.0, -2.0 / (rate * seconds));
-}
 
 float gainLaw(float n)
 {
@@ -90,12 +87,12 @@ void DynamicsLA2AChannel::updateTimes()
 {
     const double rate = sampleRate;
     const double attackSeconds = model == 1 ? 0.06 : 0.12;
-    attack = fortyDbCoefficient(rate, attackSeconds / timeScale);
-    releaseFast = fortyDbCoefficient(rate, timeScale);
-    releaseSlow = fortyDbCoefficient(rate, 10.0 * timeScale);
+    attack = fortyDecibelCoefficient(attackSeconds / timeScale, rate);
+    releaseFast = fortyDecibelCoefficient(static_cast<double>(timeScale), rate);
+    releaseSlow = fortyDecibelCoefficient(10.0 * timeScale, rate);
     const float blockRate = sampleRate / static_cast<float>(blockSize);
     displayStepDb = 40.0f / blockRate;
-    displaySmoothing = static_cast<float>(fortyDbCoefficient(blockRate, 1.5));
+    displaySmoothing = static_cast<float>(fortyDecibelCoefficient(1.5, static_cast<double>(blockRate)));
     tubeDcBlock.setHighPass(16.0f);
     lightHighPass[0].setHighPass(2500.0f);
     lightHighPass[1].copyCoefficientsFrom(lightHighPass[0]);
@@ -190,7 +187,7 @@ void DynamicsLA2AChannel::process(BlockBuffer* outputs, const BlockBuffer* input
     drive = std::max(v, 1e-6);
     resistance = r;
 
-    const float firstDb = 20.0f * std::log10(cellGain.data[0]);
+    const float firstDb = gainToDecibels(cellGain.data[0]);
     gainReductionDb = gainReductionDb > firstDb ? std::max(firstDb, gainReductionDb - displayStepDb)
                                                 : gainReductionDb + (firstDb - gainReductionDb) * displaySmoothing;
 

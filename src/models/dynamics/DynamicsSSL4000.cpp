@@ -1,6 +1,7 @@
 #include "models/dynamics/DynamicsSSL4000.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "models/common/ControlLaws.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -19,7 +21,7 @@ constexpr float detectorSlope = 0.042f;
 constexpr float controlCeiling = 11.0f;
 // -7.68 dB of audio gain per unit of control, as 10^(-0.384·y).
 constexpr float dbPerControl = -7.68f;
-constexpr float ln10 = 2.3025851f;
+constexpr float ln10 = std::numbers::ln10_v<float>;
 
 // Below this the side-chain filter is off.
 constexpr float sideChainOffHz = 20.0f;
@@ -279,13 +281,13 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
         break;
     case gain:
         stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gain.setTargetDb(value); });
-        meters.input[0].gain = meters.input[1].gain = std::pow(10.0f, value / 20.0f);
+        meters.input[0].gain = meters.input[1].gain = decibelsToGain(value);
         break;
     case sideChain:
         stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.setSideChain(value); });
         break;
     case output:
-        setAtOnce(outputGain, std::pow(10.0f, value / 20.0f));
+        setAtOnce(outputGain, decibelsToGain(value));
         break;
     case gainReductionFullScale:
         stages.forAll([&](DynamicsSSL4000Channel& channel) { channel.gainReductionFullScale = -value; });

@@ -1,6 +1,7 @@
 #include "models/dynamics/Fairchild670.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "models/common/Gains.h"
 #include "models/common/MeterBank.h"
 #include "models/common/MidSide.h"
@@ -175,7 +176,7 @@ float Fairchild670Channel::processGain(BlockBuffer& out, const BlockBuffer& in, 
     v = vv;
     w1 = c2;
     w2 = c3;
-    gainReductionDb = 20.0f * std::log10(std::max(minimumGain, 1.0f - 10.0f * static_cast<float>(v)));
+    gainReductionDb = gainToDecibels(std::max(minimumGain, 1.0f - 10.0f * static_cast<float>(v)));
     variantShelf.processInPlace(out.data);
     return channelLevel;
 }

@@ -1,6 +1,8 @@
 #include "models/dynamics/TQdbx160.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
+#include "dsp/dynamics/TimeConstant.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
 #include "models/common/MidSideDynamics.h"
@@ -11,7 +13,7 @@ namespace
 {
 
 constexpr float detectorFloor = 0.0002f;
-constexpr float nepersPerDb = 0.11513f;
+constexpr float nepersPerDb = 0.11513f; // ln(10) / 20, rounded as the unit's tables have it
 // The threshold light switches with 0.4 nepers of hysteresis.
 constexpr float indicatorHysteresis = 0.4f;
 
@@ -26,11 +28,6 @@ constexpr ModeTimes modeTimes[4] = {
     {0.00036f, 0.12f, 0.0324f, 0.375f},
     {0.0f, 0.06f, 0.0216f, 0.255f},
 };
-
-float fortyDbCoefficient(float rate, float seconds)
-{
-    return seconds > 0.0f ? 1.0f - std::pow(10.0f, -2.0f / (rate * seconds)) : 1.0f;
-}
 
 } // namespace
 
@@ -71,10 +68,10 @@ void TQdbx160::setRevision(int newMode)
 void TQdbx160::updateAttack()
 {
     const ModeTimes& t = modeTimes[mode];
-    detectorAttack = fortyDbCoefficient(sampleRate, t.detectorAttack);
-    detectorRelease = fortyDbCoefficient(sampleRate, t.detectorRelease);
-    gainAttack = fortyDbCoefficient(sampleRate, t.gainAttack);
-    gainRelease = fortyDbCoefficient(sampleRate, t.gainRelease);
+    detectorAttack = fortyDecibelCoefficient(t.detectorAttack, sampleRate);
+    detectorRelease = fortyDecibelCoefficient(t.detectorRelease, sampleRate);
+    gainAttack = fortyDecibelCoefficient(t.gainAttack, sampleRate);
+    gainRelease = fortyDecibelCoefficient(t.gainRelease, sampleRate);
 }
 
 void TQdbx160::setLfSensitivity(float db)
@@ -129,7 +126,7 @@ void TQdbx160::applyParameter(int index, float value, float n)
     switch (index)
     {
     case threshold:
-        thresholdDb = 20.0f * std::log10(value) - 7.0f;
+        thresholdDb = gainToDecibels(value) - 7.0f;
         thresholdLog = std::log(decibelsToGain(thresholdDb));
         updateKnee();
         break;

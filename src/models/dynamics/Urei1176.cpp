@@ -1,6 +1,7 @@
 #include "models/dynamics/Urei1176.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "models/common/ControlLaws.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
@@ -24,8 +25,12 @@ struct RatioDetector
 };
 
 // Where the cell starts to act, and how hard, for each ratio button.
-constexpr RatioDetector ratioDetectors[5] = {
-    {-0.32f, 1.0f}, {-0.38f, 1.9952624f}, {-0.41f, 3.1622777f}, {-0.48f, 5.0118723f}, {-0.53f, 11.220183f},
+const RatioDetector ratioDetectors[5] = {
+    {-0.32f, 1.0f},
+    {-0.38f, decibelsToGain(6.0f)},
+    {-0.41f, decibelsToGain(10.0f)},
+    {-0.48f, decibelsToGain(14.0f)},
+    {-0.53f, decibelsToGain(21.0f)},
 };
 
 constexpr float seriesOhms[3] = {1680.0f, 680.0f, 280.0f};
@@ -190,7 +195,7 @@ float Urei1176Stage::readOutputStageDb()
 
 float Urei1176Stage::readGainReductionDb()
 {
-    const float reading = 20.0f * std::log10(gainReduction);
+    const float reading = gainToDecibels(gainReduction);
     gainReduction += (1.0f - gainReduction) * 0.04f;
     return reading;
 }
