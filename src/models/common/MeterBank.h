@@ -89,24 +89,6 @@ struct MeterBank
         }
     }
 
-    // The level read-outs that the mid/side models share: kinds 2 and 4 read the inputs and the outputs (the
-    // larger channel, or mid), kinds 3 and 5 the side's, which a stereo model does not have.
-    [[nodiscard]] float levelReading(int kind, bool midSide, int channels) const
-    {
-        const MeterBallistics* pair = kind == 2 || kind == 3 ? input : output;
-        switch (kind)
-        {
-        case 2:
-        case 4:
-            return midSide ? levelDb(pair[0].output) : largerLevelDb(pair[0], pair[1], channels);
-        case 3:
-        case 5:
-            return midSide ? levelDb(pair[1].output) : 0.0f;
-        default:
-            return 0.0f;
-        }
-    }
-
     void measureInputs(const BlockBuffer* blocks, int channels)
     {
         for (int k = 0; k < std::min(channels, 2); ++k)

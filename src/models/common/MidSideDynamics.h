@@ -2,6 +2,7 @@
 
 #include "dsp/block/BlockBuffer.h"
 #include "dsp/block/SmoothedGain.h"
+#include "dsp/effect/ParameterDescriptor.h"
 #include "dsp/effect/TableEffect.h"
 #include "models/common/Gains.h"
 #include "models/common/MeterBank.h"
@@ -29,6 +30,23 @@ enum class DynamicsMeter
 // What a compressor reads for an index that names none of its read-outs, and for a side read-out in stereo.
 constexpr float noDynamicsReading = 0.0f;
 
+// The rows that the compressors' tables share, each described once.
+namespace dynamicsRows
+{
+inline constexpr ParameterDescriptor mode = integer("Mode", 0, 1);
+inline constexpr ParameterDescriptor parallel = linear("Parallel", 0, 100, "%");
+inline constexpr ParameterDescriptor meterCalibration = linear("Meter calibration", -36, 0, "dB");
+inline constexpr ParameterDescriptor meterFullScale = linear("Fondo scala meter", 0, 24, "dB");
+inline constexpr ParameterDescriptor midSolo = integer("Mid Solo", 0, 1);
+inline constexpr ParameterDescriptor sideSolo = integer("Side Solo", 0, 1);
+inline constexpr ParameterDescriptor revision = integer("Revision", 0, 2);
+inline constexpr ParameterDescriptor masterIn = linear("Master In Level", -15, 15, "dB");
+inline constexpr ParameterDescriptor masterOut = linear("Master Output", -15, 15, "dB");
+inline constexpr ParameterDescriptor harmonics = linear("Harmonics", -15, 15);
+inline constexpr ParameterDescriptor lfSensitivity = linear("LF Sens", 0, 15, "dB");
+inline constexpr ParameterDescriptor oversampling = integer("Oversampling", 0, 2);
+} // namespace dynamicsRows
+
 // What a change of "Mode" does besides switching the paths.
 enum class ModeChange
 {
@@ -46,6 +64,8 @@ struct SharedDynamicsRows
     int midSolo = -1;
     int sideSolo = -1;
     int oversampling = -1; // a three-way 1x, 2x, 4x switch
+    int masterIn = -1;     // a master trim in dB that glides
+    int masterOut = -1;
     ModeChange modeChange = ModeChange::switchesOnly;
 };
 
@@ -62,6 +82,10 @@ constexpr SharedDynamicsRows sharedRowsOf(ModeChange modeChange)
     found.sideSolo = Model::sideSolo;
     if constexpr (requires { Model::oversampling; })
         found.oversampling = Model::oversampling;
+    if constexpr (requires { Model::masterInLevel; })
+        found.masterIn = Model::masterInLevel;
+    if constexpr (requires { Model::masterOutput; })
+        found.masterOut = Model::masterOutput;
     found.modeChange = modeChange;
     return found;
 }
@@ -92,6 +116,15 @@ public:
         oversampler.reset();
     }
 
+    // The stages and meters at the working rate; a model with more to prepare, or with meters that keep their rate,
+    // has its own.
+    void prepare(int inputs, int, float rate) override
+    {
+        const float workingRate = storePrepare(inputs, rate);
+        stages.prepare(channels, workingRate);
+        meters.setSampleRate(workingRate);
+    }
+
     void setActive(int state) override { active = state; }
     void tickMeters(int elapsedMs) override { meters.decay(elapsedMs); }
 
@@ -117,6 +150,43 @@ protected:
 
     [[nodiscard]] bool midSideActive() const { return midSide && channels == 2; }
 
+    void applyParameter(int index, float value, float normalised) final
+    {
+        if (!applySharedRow(index, value, normalised))
+            applyOwnRow(index, value, normalised);
+    }
+
+    // A row that is the model's own.
+    virtual void applyOwnRow(int index, float value, float normalised) = 0;
+
+    // The model's path on one slice at the working rate: inputs holds the main inputs, then sideChainCount side
+    // chains.
+    virtual void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) = 0;
+
+    // The block through processCore at the working rate, its inputs first scaled by gain into scaled; bypassed, the
+    // input aligned to the latency while the meters fall. Returns whether the path ran.
+    bool runWorkingPath(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, float gain,
+                        BlockBuffer (&scaled)[OversamplingDriver::maxInputs])
+    {
+        if (active == 0)
+        {
+            meters.releaseBlocks(channels);
+            oversampler.bypassAligned(outputs, inputs, channels);
+            return false;
+        }
+        oversampler.runScaled(outputs, inputs, scaled, channels, sideChainCount, gain,
+                              [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
+                              { processCore(o, i, sideChainCount); });
+        return true;
+    }
+
+private:
+    // Mid's level, or the larger channel's.
+    [[nodiscard]] float mainLevelDb(const MeterBallistics (&pair)[2], bool ms) const
+    {
+        return ms ? levelDb(pair[0].output) : largerLevelDb(pair[0], pair[1], channels);
+    }
+
     // Acts on one of the shared rows; false for a row of the model's own.
     bool applySharedRow(int index, float value, float n)
     {
@@ -139,6 +209,10 @@ protected:
             solo.setMidSolo(value > 0.5f, stages.mid.soloGain(), stages.side.soloGain());
         else if (index == shared.sideSolo)
             solo.setSideSolo(value > 0.5f, stages.mid.soloGain(), stages.side.soloGain());
+        else if (index == shared.masterIn)
+            masterIn.setTargetDb(value);
+        else if (index == shared.masterOut)
+            masterOut.setTargetDb(value);
         else if (index == shared.oversampling)
         {
             oversampler.setFactor(OversamplingDriver::factorAtPosition(static_cast<int>(value)));
@@ -149,22 +223,7 @@ protected:
         return true;
     }
 
-    // The whole block through the working path at the working rate, its inputs first scaled by gain into scaled;
-    // bypassed, the input aligned to the latency while the meters fall. Returns whether the path ran.
-    template <typename Path>
-    bool runWorkingPath(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount, float gain,
-                        BlockBuffer (&scaled)[OversamplingDriver::maxInputs], Path&& path)
-    {
-        if (active == 0)
-        {
-            meters.releaseBlocks(channels);
-            oversampler.bypassAligned(outputs, inputs, channels);
-            return false;
-        }
-        oversampler.runScaled(outputs, inputs, scaled, channels, sideChainCount, gain, path);
-        return true;
-    }
-
+protected:
     // Split into mid and side with their keys, measure, paths(processed, midIn, sideIn) makes the processed pair,
     // measure again and join.
     template <typename Paths>
@@ -207,10 +266,13 @@ protected:
         case DynamicsMeter::sideGainReduction:
             return ms ? stages.side.readGainReductionDb() : noDynamicsReading;
         case DynamicsMeter::input:
+            return mainLevelDb(meters.input, ms);
         case DynamicsMeter::sideInput:
+            return ms ? levelDb(meters.input[1].output) : noDynamicsReading;
         case DynamicsMeter::output:
+            return mainLevelDb(meters.output, ms);
         case DynamicsMeter::sideOutput:
-            return meters.levelReading(index, ms, channels);
+            return ms ? levelDb(meters.output[1].output) : noDynamicsReading;
         default:
             return noDynamicsReading;
         }
@@ -229,6 +291,8 @@ protected:
     StageTrio<Stage> stages;
     MeterBank meters;
     SmoothedGain parallelMix; // the wet fraction; starts dry
+    SmoothedGain masterIn;
+    SmoothedGain masterOut;
     SoloGates solo;
     OversamplingDriver oversampler;
 

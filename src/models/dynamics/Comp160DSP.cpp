@@ -36,7 +36,7 @@ void Comp160DSP::reset()
 void Comp160DSP::prepare(int inputs, int, float rate)
 {
     const float workingRate = storePrepare(inputs, rate);
-    stages.prepare(channels, -1, workingRate);
+    stages.prepare(channels, workingRate);
     meters.setSampleRate(workingRate);
     for (int c = 0; c < 2; ++c)
         lowColour[c].sampleRate = highColour[c].sampleRate = workingRate;
@@ -73,10 +73,8 @@ void Comp160DSP::updateRevision()
     stages.forAll([&](TQdbx160& stage) { stage.setRevision(unitRevision + 1); });
 }
 
-void Comp160DSP::applyParameter(int index, float value, float n)
+void Comp160DSP::applyOwnRow(int index, float value, float n)
 {
-    if (applySharedRow(index, value, n))
-        return;
     auto both = [this](int row, float v) { stages.forMain([row, v](TQdbx160& s) { s.setParameter(row, false, v); }); };
     // The compression control is the stage's ratio row by its position: 20^position.
     const float ratio = std::pow(20.0f, value);
@@ -109,12 +107,6 @@ void Comp160DSP::applyParameter(int index, float value, float n)
     case revision:
         unitRevision = std::clamp(static_cast<int>(value), 0, 2);
         updateRevision();
-        break;
-    case masterInLevel:
-        masterIn.setTargetDb(value);
-        break;
-    case masterOutput:
-        masterOut.setTargetDb(value);
         break;
     case harmonics:
         harmonicsGain = n < 0.001f ? 0.02f : decibelsToGain(value);
@@ -163,10 +155,8 @@ void Comp160DSP::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, in
 
 void Comp160DSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float in = masterIn.step();
     BlockBuffer scaled[OversamplingDriver::maxInputs];
-    runWorkingPath(outputs, inputs, sideChainCount, in, scaled,
-                   [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i) { processCore(o, i, sideChainCount); });
+    runWorkingPath(outputs, inputs, sideChainCount, masterIn.step(), scaled);
 }
 
 float Comp160DSP::getMeter(int index)

@@ -49,18 +49,18 @@ public:
         integer("Side Overeasy", 0, 1),
         linear("Side Compression", 0, 1, ":"),
         linear("Side Output Gain", -20, 20, "dB"),
-        integer("Mode", 0, 1),
-        linear("Parallel", 0, 100, "%"),
-        linear("Meter calibration", -36, 0, "dB"),
-        linear("Fondo scala meter", 0, 24, "dB"),
-        integer("Mid Solo", 0, 1),
-        integer("Side Solo", 0, 1),
-        integer("Revision", 0, 2),
-        linear("Master In Level", -15, 15, "dB"),
-        linear("Master Output", -15, 15, "dB"),
-        linear("Harmonics", -15, 15),
-        linear("LF Sens", 0, 15, "dB"),
-        integer("Oversampling", 0, 2),
+        dynamicsRows::mode,
+        dynamicsRows::parallel,
+        dynamicsRows::meterCalibration,
+        dynamicsRows::meterFullScale,
+        dynamicsRows::midSolo,
+        dynamicsRows::sideSolo,
+        dynamicsRows::revision,
+        dynamicsRows::masterIn,
+        dynamicsRows::masterOut,
+        dynamicsRows::harmonics,
+        dynamicsRows::lfSensitivity,
+        dynamicsRows::oversampling,
     };
 
     // The read-outs after the shared ones: the threshold lamps, 1 when lit.
@@ -81,14 +81,12 @@ public:
     float getGainReduction() override { return smallerGainReduction(); }
 
 protected:
-    void applyParameter(int index, float value, float normalised) override;
+    void applyOwnRow(int index, float value, float normalised) override;
+    void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
 
 private:
     void updateRevision();
-    void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
 
-    SmoothedGain masterIn;
-    SmoothedGain masterOut;
     BiquadSection lowColour[2], highColour[2];
     Comp160Stage outputCircuit;
     float driveConstant = 1.0f;

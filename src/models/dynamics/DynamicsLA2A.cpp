@@ -209,21 +209,12 @@ DynamicsLA2A::DynamicsLA2A() : MidSideDynamics(rows, sharedRowsOf<DynamicsLA2A>(
     stages.forAll([&](DynamicsLA2AChannel& channel) { channel.init(); });
     setAtOnce(inputLevel, 1.0f);
     setAtOnce(outputGain, 0.0f);
-    DynamicsLA2A::prepare(2, 2, 44100.0f);
+    MidSideDynamics::prepare(2, 2, 44100.0f);
     DynamicsLA2A::reset();
 }
 
-void DynamicsLA2A::prepare(int inputs, int, float rate)
+void DynamicsLA2A::applyOwnRow(int index, float value, float n)
 {
-    const float workingRate = storePrepare(inputs, rate);
-    stages.prepare(channels, workingRate);
-    meters.setSampleRate(workingRate);
-}
-
-void DynamicsLA2A::applyParameter(int index, float value, float n)
-{
-    if (applySharedRow(index, value, n))
-        return;
     switch (index)
     {
     case gain:
@@ -317,9 +308,7 @@ void DynamicsLA2A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int 
     const MixGains mix = stepMixGains(parallelMix, outputGain);
 
     BlockBuffer scaled[OversamplingDriver::maxInputs];
-    if (!runWorkingPath(outputs, inputs, sideChainCount, in, scaled,
-                        [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i)
-                        { processCore(o, i, sideChainCount); }))
+    if (!runWorkingPath(outputs, inputs, sideChainCount, in, scaled))
         return;
     mixWithAlignedDry(outputs, scaled, channels, oversampler, mix);
 }

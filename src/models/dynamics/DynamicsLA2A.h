@@ -96,14 +96,14 @@ public:
         linear("In Level", -15, 15, "dB"),
         integer("Mid-Side Mode", 0, 1),
         linear("Sidechain", 0, 480, "Hz"),
-        linear("Parallel", 0, 100, "%"),
+        dynamicsRows::parallel,
         linear("Output", -15, 15, "dB"),
-        linear("Meter calibration", -36, 0, "dB"),
-        linear("Fondo scala meter", 0, 24, "dB"),
-        linear("Harmonics", -15, 15),
-        integer("Mid Solo", 0, 1),
-        integer("Side Solo", 0, 1),
-        integer("Oversampling", 0, 2),
+        dynamicsRows::meterCalibration,
+        dynamicsRows::meterFullScale,
+        dynamicsRows::harmonics,
+        dynamicsRows::midSolo,
+        dynamicsRows::sideSolo,
+        dynamicsRows::oversampling,
         linear("Time Constant modifier", -1, 1),
     };
 
@@ -116,15 +116,14 @@ public:
 
     DynamicsLA2A();
 
-    void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     float getMeter(int index) override;
 
 protected:
-    void applyParameter(int index, float value, float normalised) override;
+    void applyOwnRow(int index, float value, float normalised) override;
+    void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
 
 private:
-    void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
     [[nodiscard]] float readHarmonicDb(DynamicsLA2AChannel& channel) const;
 
     SmoothedGain inputLevel;

@@ -243,10 +243,8 @@ void DynamicsSSL4000::prepare(int inputs, int, float rate)
     stages.prepare(channels, workingRate);
 }
 
-void DynamicsSSL4000::applyParameter(int index, float value, float n)
+void DynamicsSSL4000::applyOwnRow(int index, float value, float n)
 {
-    if (applySharedRow(index, value, n))
-        return;
     switch (index)
     {
     case threshold:
@@ -297,7 +295,7 @@ void DynamicsSSL4000::applyParameter(int index, float value, float n)
     }
 }
 
-void DynamicsSSL4000::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
+void DynamicsSSL4000::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
     const MixGains mix = stepMixGains(parallelMix, outputGain);
     // Bypassed, the meters still read the signal that passes.

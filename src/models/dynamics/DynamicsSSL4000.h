@@ -97,25 +97,30 @@ public:
         linear("Side Release", 0, 1),
         linear("Side Make-up", -15, 15, "dB"),
         linear("Gain", -15, 15, "dB"),
-        integer("Mode", 0, 1),
+        dynamicsRows::mode,
         linear("Sidechain", 0, 480, "Hz"),
-        linear("Parallel", 0, 100, "%"),
+        dynamicsRows::parallel,
         linear("Output", -15, 15, "dB"),
-        linear("Meter calibration", -36, 0, "dB"),
-        linear("Fondo scala meter", 0, 24, "dB"),
+        dynamicsRows::meterCalibration,
+        dynamicsRows::meterFullScale,
         linear("Fondo scala gain reduction", -24, 0, "dB"),
-        integer("Mid Solo", 0, 1),
-        integer("Side Solo", 0, 1),
+        dynamicsRows::midSolo,
+        dynamicsRows::sideSolo,
     };
 
     DynamicsSSL4000();
 
     void prepare(int inputs, int outputs, float sampleRate) override;
-    void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
+    void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override
+    {
+        processCore(outputs, inputs, sideChainCount);
+    }
     float getMeter(int index) override { return sharedMeter(index); }
 
 protected:
-    void applyParameter(int index, float value, float normalised) override;
+    void applyOwnRow(int index, float value, float normalised) override;
+    // The whole block, at the base rate: the model has no working run.
+    void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
 
 private:
     // Starts at 0 with the wet fraction: the model is silent until its parameters are set.

@@ -5,7 +5,6 @@
 #include "models/common/Gains.h"
 #include "models/common/MeterBank.h"
 #include "models/common/MidSide.h"
-#include "models/common/MidSideDynamics.h"
 #include "models/common/ParallelMix.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "dsp/effect/TableEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/OnePoleSection.h"
+#include "models/common/MidSideDynamics.h"
 #include "models/common/OversamplingDriver.h"
 
 #include <array>
@@ -107,8 +108,8 @@ public:
         linear("Right/Side Level", -15, 15, "dB"),
         linear("Left/Mid Level", -15, 15, "dB"),
         integer("Model", 0, 2),
-        linear("Meter calibration", -36, 0, "dB"),
-        linear("Fondo scala meter", 0, 24, "dB"),
+        dynamicsRows::meterCalibration,
+        dynamicsRows::meterFullScale,
         integer("Oversampling", 0, 1),
         integer("Stereo Link", 0, 1),
         linear("Harmonics", -23, 15),

@@ -49,6 +49,8 @@ public:
 
     void reset() override;
     void prepare(int inputs, int outputs, float sampleRate) override;
+    // As a stage of a larger model, with as many outputs as inputs.
+    void prepare(int channelCount, float rate) { prepare(channelCount, -1, rate); }
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     float getMeter(int index) override;
     float getTransferCurve(int unused, int selector, float* out) override;

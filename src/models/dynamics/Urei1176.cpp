@@ -203,21 +203,12 @@ float Urei1176Stage::readGainReductionDb()
 Urei1176::Urei1176() : MidSideDynamics(rows, sharedRowsOf<Urei1176>(ModeChange::preparesAgain))
 {
     stages.forAll([&](Urei1176Stage& stage) { stage.init(); });
-    Urei1176::prepare(2, 2, 44100.0f);
+    MidSideDynamics::prepare(2, 2, 44100.0f);
     Urei1176::reset();
 }
 
-void Urei1176::prepare(int inputs, int, float rate)
+void Urei1176::applyOwnRow(int index, float value, float n)
 {
-    const float workingRate = storePrepare(inputs, rate);
-    stages.prepare(channels, workingRate);
-    meters.setSampleRate(workingRate);
-}
-
-void Urei1176::applyParameter(int index, float value, float n)
-{
-    if (applySharedRow(index, value, n))
-        return;
     switch (index)
     {
     case input:
@@ -287,12 +278,6 @@ void Urei1176::applyParameter(int index, float value, float n)
                 s.update();
             });
         break;
-    case masterInLevel:
-        masterIn.setTargetDb(value);
-        break;
-    case masterOutput:
-        masterOut.setTargetDb(value);
-        break;
     case harmonics:
     {
         const float h = n < 0.001f ? 0.001f : decibelsToGain(0.7f * value);
@@ -339,10 +324,8 @@ void Urei1176::processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int 
 
 void Urei1176::process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount)
 {
-    const float mi = masterIn.step();
     BlockBuffer scaled[OversamplingDriver::maxInputs];
-    runWorkingPath(outputs, inputs, sideChainCount, mi, scaled,
-                   [this, sideChainCount](BlockBuffer* o, const BlockBuffer* i) { processCore(o, i, sideChainCount); });
+    runWorkingPath(outputs, inputs, sideChainCount, masterIn.step(), scaled);
 }
 
 float Urei1176::getMeter(int index)

@@ -93,18 +93,18 @@ public:
         linear("Side Attack", 0, 7),
         linear("Side Release", 0, 7),
         integer("Side Ratio", 0, 4),
-        integer("Mode", 0, 1),
-        linear("Parallel", 0, 100, "%"),
-        linear("Meter calibration", -36, 0, "dB"),
-        linear("Fondo scala meter", 0, 24, "dB"),
-        integer("Mid Solo", 0, 1),
-        integer("Side Solo", 0, 1),
-        integer("Revision", 0, 2),
-        linear("Master In Level", -15, 15, "dB"),
-        linear("Master Output", -15, 15, "dB"),
-        linear("Harmonics", -15, 15),
-        linear("LF Sens", 0, 15, "dB"),
-        integer("Oversampling", 0, 2),
+        dynamicsRows::mode,
+        dynamicsRows::parallel,
+        dynamicsRows::meterCalibration,
+        dynamicsRows::meterFullScale,
+        dynamicsRows::midSolo,
+        dynamicsRows::sideSolo,
+        dynamicsRows::revision,
+        dynamicsRows::masterIn,
+        dynamicsRows::masterOut,
+        dynamicsRows::harmonics,
+        dynamicsRows::lfSensitivity,
+        dynamicsRows::oversampling,
         integer("Out level post-parallel", 0, 1),
     };
 
@@ -117,19 +117,15 @@ public:
         sideOutputStage,
     };
 
-    void prepare(int inputs, int outputs, float sampleRate) override;
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     float getMeter(int index) override;
     float getGainReduction() override { return smallerGainReduction(); }
 
 protected:
-    void applyParameter(int index, float value, float normalised) override;
+    void applyOwnRow(int index, float value, float normalised) override;
+    void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
 
 private:
-    void processCore(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount);
-
-    SmoothedGain masterIn;
-    SmoothedGain masterOut;
     // The dry paths' output factors; unity until "Output" and "Side Output" are set.
     float dryOutput = 1.0f;
     float drySideOutput = 1.0f;
