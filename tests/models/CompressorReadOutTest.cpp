@@ -56,12 +56,12 @@ TEST(CompressorReadOut, HarmonicsReadSevenLogOfTheLevelDownToWhereTheLevelGoes)
 {
     const HarmonicReadOut cases[] = {
         // Each read lets the output stages' meters fall by 2 %; a meter below 1e-7 is cleared.
-        {"FET", [] { return std::make_unique<Urei1176>(); }, Urei1176::outputStage, true, 1e-7f, 0.98f},
+        {"FET", [] { return std::make_unique<Urei1176>(); }, Urei1176::outputStageMeter, true, 1e-7f, 0.98f},
         // The tube's harmonic level falls by 0.994 a block at this rate and is cleared below 1e-8.
-        {"variable-mu", [] { return std::make_unique<Fairchild670>(); }, Fairchild670::leftHarmonics, false, 1e-8f,
+        {"variable-mu", [] { return std::make_unique<Fairchild670>(); }, Fairchild670::leftHarmonicsMeter, false, 1e-8f,
          0.994f},
         // The opto's read lets the level fall by 2 % and shows nothing below 1e-5.
-        {"opto", [] { return std::make_unique<DynamicsLA2A>(); }, DynamicsLA2A::midHarmonics, true, 1e-5f, 0.98f},
+        {"opto", [] { return std::make_unique<DynamicsLA2A>(); }, DynamicsLA2A::midHarmonicsMeter, true, 1e-5f, 0.98f},
     };
     for (const HarmonicReadOut& c : cases)
     {

@@ -25,8 +25,7 @@ struct Case
     std::function<std::unique_ptr<TEffect>()> make;
     float input;
     float expectedDb;
-    // The read-out of the first gain cell: the stereo or mid stage's, the right or side channel's.
-    int meter = static_cast<int>(DynamicsMeter::gainReduction);
+    int meter; // the first gain cell's reduction
 };
 
 template <typename Model>
@@ -48,7 +47,7 @@ const Case cases[] = {
              setRow(m, "Input", -24);
              setRow(m, "Ratio", 0);
          }),
-     1.0f, -7.24f},
+     1.0f, -7.24f, Urei1176::gainReductionMeter},
     {"FET below its knee",
      maker<Urei1176>(
          [](TEffect& m)
@@ -56,8 +55,9 @@ const Case cases[] = {
              setRow(m, "Input", -24);
              setRow(m, "Ratio", 0);
          }),
-     0.3f, 0.0f},
-    {"bus compressor as constructed", maker<DynamicsSSL4000>([](TEffect&) {}), 0.5f, -10.31f},
+     0.3f, 0.0f, Urei1176::gainReductionMeter},
+    {"bus compressor as constructed", maker<DynamicsSSL4000>([](TEffect&) {}), 0.5f, -10.31f,
+     DynamicsSSL4000::gainReductionMeter},
     {"variable-mu left/right",
      maker<Fairchild670>(
          [](TEffect& m)
@@ -72,7 +72,7 @@ const Case cases[] = {
              setRow(m, "Sidechain Right/Side", 30);
              setRow(m, "Sidechain Left/Mid", 30);
          }),
-     0.5f, -6.30f, Fairchild670::rightGainReduction},
+     0.5f, -6.30f, Fairchild670::rightGainReductionMeter},
     {"opto compressing",
      maker<DynamicsLA2A>(
          [](TEffect& m)
@@ -81,7 +81,7 @@ const Case cases[] = {
              setRow(m, "Sidechain", 0);
              setRow(m, "Comp/Limit", 0);
          }),
-     0.1f, -2.45f},
+     0.1f, -2.45f, DynamicsLA2A::gainReductionMeter},
     {"VCA",
      maker<Comp160DSP>(
          [](TEffect& m)
@@ -90,7 +90,7 @@ const Case cases[] = {
              setRow(m, "Revision", 0);
              setRow(m, "Compression", 0.36f);
          }),
-     0.5f, -16.29f},
+     0.5f, -16.29f, Comp160DSP::gainReductionMeter},
 };
 
 // The "Oversampling" row's positions, or none for a model without one.

@@ -78,7 +78,7 @@ TEST(TQdbx160, OppositeChannelsCancelInTheLinkedDetector)
         stage.setParameter(TQdbx160::threshold, false, 0.1f);
         stage.setParameter(TQdbx160::compression, false, 10.0f);
         runModel(stage, {tone, right});
-        return stage.getMeter(TQdbx160::gainReduction);
+        return stage.getMeter(TQdbx160::gainReductionMeter);
     };
     EXPECT_LT(reduction(tone), -10.0f);
     EXPECT_NEAR(reduction(inverted), 0.0f, 0.01f);
@@ -88,13 +88,14 @@ TEST(TQdbx160, ThePeakReadOutWaitsForNewAudioAndOtherwiseShowsTheEnvelope)
 {
     TQdbx160 stage;
     stage.reset();
-    EXPECT_NEAR(stage.getMeter(TQdbx160::peakLevel), 20.0f * std::log10(0.0002f), 0.01f)
+    EXPECT_NEAR(stage.getMeter(TQdbx160::peakLevelMeter), 20.0f * std::log10(0.0002f), 0.01f)
         << "silence: the envelope's floor";
     runModel(stage, {std::vector<float>(3200, 0.5f), std::vector<float>(3200, 0.5f)});
-    EXPECT_NEAR(stage.getMeter(TQdbx160::peakLevel), -6.02f, 0.01f);
-    EXPECT_NEAR(stage.getMeter(TQdbx160::peakLevel), 20.0f * std::log10(0.5f + 0.0002f), 0.05f)
+    EXPECT_NEAR(stage.getMeter(TQdbx160::peakLevelMeter), -6.02f, 0.01f);
+    EXPECT_NEAR(stage.getMeter(TQdbx160::peakLevelMeter), 20.0f * std::log10(0.5f + 0.0002f), 0.05f)
         << "no new peak: the envelope";
-    EXPECT_EQ(stage.getMeter(TQdbx160::overThreshold), -1.0f) << "0.5 lies below the constructor's threshold of 0 dB";
+    EXPECT_EQ(stage.getMeter(TQdbx160::overThresholdMeter), -1.0f)
+        << "0.5 lies below the constructor's threshold of 0 dB";
 }
 
 } // namespace

@@ -15,18 +15,6 @@
 #include <algorithm>
 #include <span>
 
-// The read-outs that every mid/side compressor shares; a model's own read-outs follow them.
-enum class DynamicsMeter
-{
-    gainReduction = 0, // the stereo stage's, or the mid stage's
-    sideGainReduction = 1,
-    input = 2, // the larger channel, or mid
-    sideInput = 3,
-    output = 4,
-    sideOutput = 5,
-    firstOwn = 6,
-};
-
 // What a compressor reads for an index that names none of its read-outs, and for a side read-out in stereo.
 constexpr float noDynamicsReading = 0.0f;
 
@@ -110,6 +98,18 @@ template <typename Stage>
 class MidSideDynamics : public TableEffect
 {
 public:
+    // Meter indices of getMeter that every mid/side compressor shares; a model's own follow them.
+    enum SharedMeter
+    {
+        gainReductionMeter,     // dB: the stereo stage's, or the mid stage's
+        sideGainReductionMeter, // dB
+        inputMeter,             // dB: the larger channel, or mid
+        sideInputMeter,
+        outputMeter,
+        sideOutputMeter,
+        firstOwnMeter,
+    };
+
     void reset() override
     {
         stages.forAll([](Stage& stage) { stage.reset(); });
@@ -180,6 +180,77 @@ protected:
         return true;
     }
 
+    // Split into mid and side with their keys, measure, paths(processed, midIn, sideIn) makes the processed pair,
+    // measure again and join.
+    template <typename Paths>
+    void runMidSide(BlockBuffer* outputs, const BlockBuffer& left, const BlockBuffer& right,
+                    const BlockBuffer* sideChains, int sideChainCount, float sideScale, Paths&& paths)
+    {
+        KeyedBlock midIn, sideIn;
+        splitKeyedMidSide(midIn, sideIn, left, right, sideChains, sideChainCount, sideScale);
+        meters.measureInputs(midIn.signal(), sideIn.signal());
+        BlockBuffer processed[2];
+        paths(processed, midIn, sideIn);
+        meters.measureOutputs(processed, 2);
+        joinMidSide(outputs[0], outputs[1], processed[0], processed[1]);
+    }
+
+    // The mid and side stages on their keyed inputs.
+    void runMidSideStages(BlockBuffer (&processed)[2], KeyedBlock& midIn, KeyedBlock& sideIn)
+    {
+        stages.mid.process(&processed[0], midIn.blocks, 1);
+        stages.side.process(&processed[1], sideIn.blocks, 1);
+    }
+
+    // Measure, path(outputs, inputs), measure.
+    template <typename Path>
+    void runStereo(BlockBuffer* outputs, const BlockBuffer* inputs, Path&& path)
+    {
+        meters.measureInputs(inputs, channels);
+        path(outputs, inputs);
+        meters.measureOutputs(outputs, channels);
+    }
+
+    // The shared read-outs; noDynamicsReading for any other index.
+    float sharedMeter(int index)
+    {
+        const bool ms = midSideActive();
+        switch (index)
+        {
+        case gainReductionMeter:
+            return stages.main(ms).readGainReductionDb();
+        case sideGainReductionMeter:
+            return ms ? stages.side.readGainReductionDb() : noDynamicsReading;
+        case inputMeter:
+            return mainLevelDb(meters.input, ms);
+        case sideInputMeter:
+            return ms ? levelDb(meters.input[1].output) : noDynamicsReading;
+        case outputMeter:
+            return mainLevelDb(meters.output, ms);
+        case sideOutputMeter:
+            return ms ? levelDb(meters.output[1].output) : noDynamicsReading;
+        default:
+            return noDynamicsReading;
+        }
+    }
+
+    // The smaller of the two gain-reduction read-outs.
+    float smallerGainReduction()
+    {
+        return std::min(sharedMeter(gainReductionMeter), sharedMeter(sideGainReductionMeter));
+    }
+
+    int channels = 2;
+    float sampleRate = 44100.0f;
+    bool midSide = false;
+    StageTrio<Stage> stages;
+    MeterBank meters;
+    SmoothedGain parallelMix; // the wet fraction; starts dry
+    SmoothedGain masterIn;
+    SmoothedGain masterOut;
+    SoloGates solo;
+    OversamplingDriver oversampler;
+
 private:
     // Mid's level, or the larger channel's.
     [[nodiscard]] float mainLevelDb(const MeterBallistics (&pair)[2], bool ms) const
@@ -223,79 +294,5 @@ private:
         return true;
     }
 
-protected:
-    // Split into mid and side with their keys, measure, paths(processed, midIn, sideIn) makes the processed pair,
-    // measure again and join.
-    template <typename Paths>
-    void runMidSide(BlockBuffer* outputs, const BlockBuffer& left, const BlockBuffer& right,
-                    const BlockBuffer* sideChains, int sideChainCount, float sideScale, Paths&& paths)
-    {
-        KeyedBlock midIn, sideIn;
-        splitKeyedMidSide(midIn, sideIn, left, right, sideChains, sideChainCount, sideScale);
-        meters.measureInputs(midIn.signal(), sideIn.signal());
-        BlockBuffer processed[2];
-        paths(processed, midIn, sideIn);
-        meters.measureOutputs(processed, 2);
-        joinMidSide(outputs[0], outputs[1], processed[0], processed[1]);
-    }
-
-    // The mid and side stages on their keyed inputs.
-    void runMidSideStages(BlockBuffer (&processed)[2], KeyedBlock& midIn, KeyedBlock& sideIn)
-    {
-        stages.mid.process(&processed[0], midIn.blocks, 1);
-        stages.side.process(&processed[1], sideIn.blocks, 1);
-    }
-
-    // Measure, path(outputs, inputs), measure.
-    template <typename Path>
-    void runStereo(BlockBuffer* outputs, const BlockBuffer* inputs, Path&& path)
-    {
-        meters.measureInputs(inputs, channels);
-        path(outputs, inputs);
-        meters.measureOutputs(outputs, channels);
-    }
-
-    // The shared read-outs; noDynamicsReading for any other index.
-    float sharedMeter(int index)
-    {
-        const bool ms = midSideActive();
-        switch (static_cast<DynamicsMeter>(index))
-        {
-        case DynamicsMeter::gainReduction:
-            return stages.main(ms).readGainReductionDb();
-        case DynamicsMeter::sideGainReduction:
-            return ms ? stages.side.readGainReductionDb() : noDynamicsReading;
-        case DynamicsMeter::input:
-            return mainLevelDb(meters.input, ms);
-        case DynamicsMeter::sideInput:
-            return ms ? levelDb(meters.input[1].output) : noDynamicsReading;
-        case DynamicsMeter::output:
-            return mainLevelDb(meters.output, ms);
-        case DynamicsMeter::sideOutput:
-            return ms ? levelDb(meters.output[1].output) : noDynamicsReading;
-        default:
-            return noDynamicsReading;
-        }
-    }
-
-    // The smaller of the two gain-reduction read-outs.
-    float smallerGainReduction()
-    {
-        return std::min(sharedMeter(static_cast<int>(DynamicsMeter::gainReduction)),
-                        sharedMeter(static_cast<int>(DynamicsMeter::sideGainReduction)));
-    }
-
-    int channels = 2;
-    float sampleRate = 44100.0f;
-    bool midSide = false;
-    StageTrio<Stage> stages;
-    MeterBank meters;
-    SmoothedGain parallelMix; // the wet fraction; starts dry
-    SmoothedGain masterIn;
-    SmoothedGain masterOut;
-    SoloGates solo;
-    OversamplingDriver oversampler;
-
-private:
     SharedDynamicsRows shared;
 };

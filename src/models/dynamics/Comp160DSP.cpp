@@ -164,13 +164,13 @@ float Comp160DSP::getMeter(int index)
     const TQdbx160& main = stages.main(midSideActive());
     switch (index)
     {
-    case belowThreshold:
+    case belowThresholdMeter:
         return main.isAboveThreshold() ? 0.0f : 1.0f;
-    case aboveThreshold:
+    case aboveThresholdMeter:
         return main.isAboveThreshold() ? 1.0f : 0.0f;
-    case sideBelowThreshold:
+    case sideBelowThresholdMeter:
         return stages.side.isAboveThreshold() ? 0.0f : 1.0f;
-    case sideAboveThreshold:
+    case sideAboveThresholdMeter:
         return stages.side.isAboveThreshold() ? 1.0f : 0.0f;
     default:
         return sharedMeter(index);

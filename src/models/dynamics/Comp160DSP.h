@@ -66,10 +66,10 @@ public:
     // The read-outs after the shared ones: the threshold lamps, 1 when lit.
     enum Meter
     {
-        belowThreshold = static_cast<int>(DynamicsMeter::firstOwn),
-        aboveThreshold,
-        sideBelowThreshold,
-        sideAboveThreshold,
+        belowThresholdMeter = firstOwnMeter,
+        aboveThresholdMeter,
+        sideBelowThresholdMeter,
+        sideAboveThresholdMeter,
     };
 
     Comp160DSP();

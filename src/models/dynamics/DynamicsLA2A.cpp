@@ -323,9 +323,9 @@ float DynamicsLA2A::getMeter(int index)
 {
     switch (index)
     {
-    case midHarmonics:
+    case midHarmonicsMeter:
         return readHarmonicDb(stages.mid);
-    case sideHarmonics:
+    case sideHarmonicsMeter:
         return readHarmonicDb(stages.side);
     default:
         return sharedMeter(index);

@@ -110,8 +110,8 @@ public:
     // The read-outs after the shared ones: each tube's harmonic level, falling as it is read.
     enum Meter
     {
-        midHarmonics = static_cast<int>(DynamicsMeter::firstOwn),
-        sideHarmonics,
+        midHarmonicsMeter = firstOwnMeter,
+        sideHarmonicsMeter,
     };
 
     DynamicsLA2A();

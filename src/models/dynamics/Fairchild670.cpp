@@ -387,22 +387,22 @@ float Fairchild670::getMeter(int index)
     Fairchild670Channel& right = unit[1];
     switch (index)
     {
-    case rightGainReduction:
+    case rightGainReductionMeter:
         return readFallingDb(right.gainReductionDb);
-    case leftGainReduction:
+    case leftGainReductionMeter:
         return readFallingDb(left.gainReductionDb);
-    case rightInput:
+    case rightInputMeter:
         return levelDb(right.inputMeter.output) + gainToDecibels(right.gain) -
                (lateralVerticalOn ? verticalInputOffsetDb : 0.0f);
-    case leftInput:
+    case leftInputMeter:
         return levelDb(left.inputMeter.output) + gainToDecibels(left.gain);
-    case rightOutput:
+    case rightOutputMeter:
         return levelDb(right.outputMeter.output);
-    case leftOutput:
+    case leftOutputMeter:
         return levelDb(left.outputMeter.output);
-    case rightHarmonics:
+    case rightHarmonicsMeter:
         return harmonicLevelDb(right.harmonicLevel);
-    case leftHarmonics:
+    case leftHarmonicsMeter:
         return harmonicLevelDb(left.harmonicLevel);
     default:
         return noDynamicsReading;
@@ -416,7 +416,7 @@ float Fairchild670::getMeterByKind(int kind, int, int index)
 
 float Fairchild670::getGainReduction()
 {
-    return std::min(getMeter(rightGainReduction), getMeter(leftGainReduction));
+    return std::min(getMeter(rightGainReductionMeter), getMeter(leftGainReductionMeter));
 }
 
 void Fairchild670::tickMeters(int elapsedMs)

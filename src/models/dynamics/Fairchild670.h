@@ -118,14 +118,14 @@ public:
     // Channel 2 is right or side, channel 1 left or mid.
     enum Meter
     {
-        rightGainReduction = 0, // dB, falling as it is read
-        leftGainReduction,
-        rightInput, // dB, with the channel's gain
-        leftInput,
-        rightOutput,
-        leftOutput,
-        rightHarmonics, // 7·log10 of the tube's harmonic level
-        leftHarmonics,
+        rightGainReductionMeter = 0, // dB, falling as it is read
+        leftGainReductionMeter,
+        rightInputMeter, // dB, with the channel's gain
+        leftInputMeter,
+        rightOutputMeter,
+        leftOutputMeter,
+        rightHarmonicsMeter, // 7·log10 of the tube's harmonic level
+        leftHarmonicsMeter,
     };
 
     // The one kind of getMeterByKind that answers; every other kind reads 0.

@@ -220,9 +220,9 @@ float TQdbx160::getMeter(int index)
 {
     switch (index)
     {
-    case gainReduction:
+    case gainReductionMeter:
         return gainToDecibels(reductionGain);
-    case peakLevel:
+    case peakLevelMeter:
         if (peakHold > 0.0f)
         {
             const float reading = gainToDecibels(peakHold);
@@ -231,7 +231,7 @@ float TQdbx160::getMeter(int index)
         }
         // No new peak: the log envelope, in dB.
         return envelope / nepersPerDb;
-    case overThreshold:
+    case overThresholdMeter:
         return aboveThreshold ? 1.0f : -1.0f;
     default:
         return noDynamicsReading;

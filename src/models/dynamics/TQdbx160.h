@@ -31,9 +31,9 @@ public:
 
     enum Meter
     {
-        gainReduction = 0, // dB
-        peakLevel = 1,     // dB: the peak since the last read, else the detector's envelope
-        overThreshold = 2, // 1 above the threshold, -1 below
+        gainReductionMeter, // dB
+        peakLevelMeter,     // dB: the peak since the last read, else the detector's envelope
+        overThresholdMeter, // 1 above the threshold, -1 below
     };
 
     // Mode 0 smooths the gain linearly; modes 1 to 3 in the log domain, with a program-dependent attack.
@@ -54,7 +54,7 @@ public:
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
     float getMeter(int index) override;
     float getTransferCurve(int unused, int selector, float* out) override;
-    float getGainReduction() override { return getMeter(gainReduction); }
+    float getGainReduction() override { return getMeter(gainReductionMeter); }
 
     void setRevision(int newMode);
     void setLfSensitivity(float db);
@@ -62,7 +62,7 @@ public:
     [[nodiscard]] bool isAboveThreshold() const { return aboveThreshold; }
     SmoothedGain& makeupGain() { return makeupLevel; }
     SmoothedGain& soloGain() { return makeupLevel; }
-    float readGainReductionDb() { return getMeter(gainReduction); }
+    float readGainReductionDb() { return getMeter(gainReductionMeter); }
 
     // The static curve in natural-log units.
     [[nodiscard]] float staticCurve(float level) const;

@@ -333,9 +333,9 @@ float Urei1176::getMeter(int index)
     Urei1176Stage& main = stages.main(midSideActive());
     switch (index)
     {
-    case outputStage:
+    case outputStageMeter:
         return main.readOutputStageDb();
-    case sideOutputStage:
+    case sideOutputStageMeter:
         return midSideActive() ? stages.side.readOutputStageDb() : noDynamicsReading;
     default:
         return sharedMeter(index);

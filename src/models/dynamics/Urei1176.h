@@ -113,8 +113,8 @@ public:
     // The read-outs after the shared ones.
     enum Meter
     {
-        outputStage = static_cast<int>(DynamicsMeter::firstOwn), // the harmonic level, falling as it is read
-        sideOutputStage,
+        outputStageMeter = firstOwnMeter, // the output stages' harmonic level, falling as it is read
+        sideOutputStageMeter,
     };
 
     void process(BlockBuffer* outputs, const BlockBuffer* inputs, int sideChainCount) override;
