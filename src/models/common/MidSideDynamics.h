@@ -15,9 +15,6 @@
 #include <algorithm>
 #include <span>
 
-// What a compressor reads for an index that names none of its read-outs, and for a side read-out in stereo.
-constexpr float noDynamicsReading = 0.0f;
-
 // The rows that the compressors' tables share, each described once.
 namespace dynamicsRows
 {
@@ -211,7 +208,7 @@ protected:
         meters.measureOutputs(outputs, channels);
     }
 
-    // The shared read-outs; noDynamicsReading for any other index.
+    // The shared read-outs; noMeterReading for any other index.
     float sharedMeter(int index)
     {
         const bool ms = midSideActive();
@@ -220,17 +217,17 @@ protected:
         case gainReductionMeter:
             return stages.main(ms).readGainReductionDb();
         case sideGainReductionMeter:
-            return ms ? stages.side.readGainReductionDb() : noDynamicsReading;
+            return ms ? stages.side.readGainReductionDb() : noMeterReading;
         case inputMeter:
             return mainLevelDb(meters.input, ms);
         case sideInputMeter:
-            return ms ? levelDb(meters.input[1].output) : noDynamicsReading;
+            return ms ? levelDb(meters.input[1].output) : noMeterReading;
         case outputMeter:
             return mainLevelDb(meters.output, ms);
         case sideOutputMeter:
-            return ms ? levelDb(meters.output[1].output) : noDynamicsReading;
+            return ms ? levelDb(meters.output[1].output) : noMeterReading;
         default:
-            return noDynamicsReading;
+            return noMeterReading;
         }
     }
 

@@ -405,13 +405,13 @@ float Fairchild670::getMeter(int index)
     case leftHarmonicsMeter:
         return harmonicLevelDb(left.harmonicLevel);
     default:
-        return noDynamicsReading;
+        return noMeterReading;
     }
 }
 
 float Fairchild670::getMeterByKind(int kind, int, int index)
 {
-    return kind == meterKind ? getMeter(index) : noDynamicsReading;
+    return kind == meterKind ? getMeter(index) : noMeterReading;
 }
 
 float Fairchild670::getGainReduction()

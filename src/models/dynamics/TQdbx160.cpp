@@ -5,7 +5,6 @@
 #include "dsp/dynamics/TimeConstant.h"
 #include "models/common/Gains.h"
 #include "models/common/MidSide.h"
-#include "models/common/MidSideDynamics.h"
 
 #include <algorithm>
 
@@ -234,7 +233,7 @@ float TQdbx160::getMeter(int index)
     case overThresholdMeter:
         return aboveThreshold ? 1.0f : -1.0f;
     default:
-        return noDynamicsReading;
+        return noMeterReading;
     }
 }
 

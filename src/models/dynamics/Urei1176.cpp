@@ -336,7 +336,7 @@ float Urei1176::getMeter(int index)
     case outputStageMeter:
         return main.readOutputStageDb();
     case sideOutputStageMeter:
-        return midSideActive() ? stages.side.readOutputStageDb() : noDynamicsReading;
+        return midSideActive() ? stages.side.readOutputStageDb() : noMeterReading;
     default:
         return sharedMeter(index);
     }
