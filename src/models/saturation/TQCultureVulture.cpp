@@ -399,8 +399,8 @@ void TQCultureVulture::process(BlockBuffer* outputs, const BlockBuffer* inputs, 
                 work[c][0];
     if (count == 2)
     {
-        series::BiquadPairRunner highPass(series::pairOf(channel[0].shaperHighPass, channel[1].shaperHighPass));
-        series::BiquadPairRunner voicing(series::pairOf(channel[0].outputFilter, channel[1].outputFilter));
+        series::BiquadRunner highPass(series::pairOf(channel[0].shaperHighPass, channel[1].shaperHighPass));
+        series::BiquadRunner voicing(series::pairOf(channel[0].outputFilter, channel[1].outputFilter));
         for (int j = 0; j < 4 * blockSize; ++j)
         {
             const Lanes y = voicing(highPass(lanes(work[0][j], work[1][j])));
