@@ -305,18 +305,313 @@ void MasteringStrip::updateShine()
     topCut[1].copyCoefficientsFrom(topCut[0]);
 }
 
-// The drive's waveshaping between its emphasis filters, for one sample or for a pair side by side: the drive gain,
-// the knee, the loudest clipped sample so far, a small even-order term, then the gain compensation of three
-// quarters of the drive.
-template <typename Value, typename Knee>
-auto driveShaper(Value preGain, Value postGain, const Knee& knee, Value& largest)
+// The drive's waveshaping between its emphasis filters, four samples at a time: the drive gain, the knee, the
+// loudest clipped sample so far, a small even-order term, then the gain compensation of three quarters of the
+// drive.
+template <typename Knee>
+auto driveShaper(Lanes preGain, Lanes postGain, const Knee& knee, Lanes& largest)
 {
-    return [preGain, postGain, &knee, &largest](Value x)
+    return [preGain, postGain, &knee, &largest](Lanes x)
     {
         x = knee(x * preGain);
         largest = x * x > largest ? x * x : largest;
         return (x - 0.02f * x * x) * postGain;
     };
+}
+
+// One channel of one strip, and the block that it works on.
+struct MasteringStrip::Lane
+{
+    MasteringStrip* strip = nullptr;
+    int channel = 0;
+    BlockBuffer* block = nullptr;
+    const BlockBuffer* input = nullptr;
+    const ChannelGains* gains = nullptr;
+};
+
+// The channels that one pass runs at once: one channel (float samples) or two side by side (Lanes), either the two
+// channels of one strip or the one channel each of two strips. Every stage is written once over it; each lane gives
+// the samples it would give alone.
+template <int N>
+struct MasteringStrip::LaneSet
+{
+    static_assert(N == 1 || N == 2);
+    using Value = std::conditional_t<N == 1, float, Lanes>;
+
+    std::array<Lane, N> lane;
+
+    void runChannelSection() const;
+    void drive() const;
+    void smoothHighBand() const;
+    void colourWithTransformer(float drv) const;
+
+    // Runs a stage over every lane at once when it is on in each; otherwise lane by lane, on or off.
+    template <typename On, typename RunOn, typename RunOff>
+    void together(On on, RunOn runOn, RunOff runOff) const
+    {
+        if (std::all_of(lane.begin(), lane.end(), on))
+        {
+            runOn(*this);
+            return;
+        }
+        for (const Lane& l : lane)
+        {
+            const LaneSet<1> alone{{l}};
+            if (on(l))
+                runOn(alone);
+            else
+                runOff(alone);
+        }
+    }
+
+    // Once for each strip that the lanes belong to.
+    template <typename Run>
+    void forEachStrip(Run run) const
+    {
+        run(*lane[0].strip);
+        if (N == 2 && lane[N - 1].strip != lane[0].strip)
+            run(*lane[N - 1].strip);
+    }
+
+    // A loop over a block of each lane: out and in give a lane's samples.
+    template <typename Out, typename In>
+    auto io(Out out, In in) const
+    {
+        if constexpr (N == 1)
+            return series::OneChannel{out(lane[0]), in(lane[0])};
+        else
+            return series::TwoChannels{out(lane[0]), in(lane[0]), out(lane[1]), in(lane[1])};
+    }
+
+    // A loop over N lanes held interleaved, as the oversampler hands them over.
+    static auto interleaved(float* samples)
+    {
+        if constexpr (N == 1)
+            return series::OneChannel{samples, samples};
+        else
+            return series::InterleavedPairs{samples, samples};
+    }
+
+    // The lanes' sections of one stage of the path: one section, or a pair.
+    template <typename Section>
+    decltype(auto) sections(std::array<Section, 2> MasteringStrip::*stage) const
+    {
+        const auto of = [stage](const Lane& l) -> Section&
+        { return (l.strip->*stage)[static_cast<size_t>(l.channel)]; };
+        if constexpr (N == 1)
+            return of(lane[0]);
+        else
+            return series::pairOf(of(lane[0]), of(lane[1]));
+    }
+
+    // A value per lane, as one sample of the lanes.
+    template <typename Of>
+    Value perLane(Of of) const
+    {
+        if constexpr (N == 1)
+            return of(lane[0]);
+        else
+            return lanes(of(lane[0]), of(lane[1]));
+    }
+
+    // The same in every slot of a four-sample step over interleaved lanes.
+    template <typename Of>
+    Lanes fourAtATime(Of of) const
+    {
+        if constexpr (N == 1)
+            return twice(of(lane[0]), of(lane[0]));
+        else
+            return twice(of(lane[0]), of(lane[1]));
+    }
+
+    [[nodiscard]] int indexOf(const Lane& l) const { return static_cast<int>(&l - lane.data()); }
+
+    static Oversampler& oversamplerOf(const Lane& l) { return l.strip->oversampler[static_cast<size_t>(l.channel)]; }
+};
+
+template <int N>
+void MasteringStrip::LaneSet<N>::runChannelSection() const
+{
+    const auto samples = [](const auto& l) { return l.block->data; };
+
+    together([](const Lane& l) { return l.strip->highPassPosition != 0; },
+             [samples](const auto& set)
+             {
+                 const auto level = set.perLane([](const auto& l) { return l.gains->input * operatingLevel; });
+                 const auto toLevel = [level](auto x) { return x * level; };
+                 series::run(set.io(samples, [](const auto& l) { return l.input->data; }), blockSize, toLevel,
+                             set.sections(&MasteringStrip::highPassBiquad),
+                             set.sections(&MasteringStrip::highPassOnePole));
+             },
+             [](const auto& set)
+             {
+                 const auto& l = set.lane[0];
+                 blockScale(l.block->data, l.input->data, l.gains->input * operatingLevel);
+             });
+
+    // Off, the drive is its latency alone, so that switching is seamless.
+    together([](const Lane& l) { return l.strip->driveEnabled; }, [](const auto& set) { set.drive(); },
+             [](const auto& set)
+             {
+                 const auto& l = set.lane[0];
+                 set.oversamplerOf(l).delayDry(l.block, l.block);
+             });
+    forEachStrip([](MasteringStrip& s) { s.decayDriveActivity(); });
+
+    together([](const Lane& l) { return l.strip->eqEnabled; },
+             [samples](const auto& set)
+             {
+                 series::run(set.io(samples, samples), blockSize, set.sections(&MasteringStrip::lowShelf),
+                             set.sections(&MasteringStrip::highShelf));
+             },
+             [](const auto&) {});
+
+    together([](const Lane& l) { return l.strip->hfSmootherEnabled; }, [](const auto& set) { set.smoothHighBand(); },
+             [](const auto&) {});
+
+    for (const Lane& l : lane)
+        if (l.strip->outputInChannelSection)
+        {
+            blockScaleInPlace(l.block->data, l.gains->output);
+            l.strip->outputMeter[static_cast<size_t>(l.channel)].process(l.block, 1.0f / operatingLevel);
+        }
+}
+
+template <int N>
+void MasteringStrip::LaneSet<N>::drive() const
+{
+    constexpr int length = N * oversampledLength;
+    // Carried on every drive block, so that switching the drive off carries on seamlessly.
+    for (const Lane& l : lane)
+        oversamplerOf(l).carryDry(l.block);
+
+    // The lanes stay interleaved from the upsampler to the downsampler.
+    alignas(16) float wet[length];
+    alignas(16) float dry[length];
+    if constexpr (N == 1)
+        oversamplerOf(lane[0]).upsample(wet, lane[0].block->data);
+    else
+        Oversampler::upsamplePair(oversamplerOf(lane[0]), oversamplerOf(lane[1]), wet, lane[0].block->data,
+                                  lane[1].block->data);
+
+    // A lane that does not blend keeps all of its wet signal: a mix of 1 leaves it exactly as it is.
+    std::array<float, N> mix{};
+    bool blend = false;
+    for (int k = 0; k < N; ++k)
+    {
+        const float m = lane[static_cast<size_t>(k)].gains->drive.mix;
+        mix[static_cast<size_t>(k)] = m < 0.9999f ? m : 1.0f;
+        blend = blend || m < 0.9999f;
+    }
+    if (blend)
+        std::copy(std::begin(wet), std::end(wet), dry);
+
+    series::run(interleaved(wet), oversampledLength, sections(&MasteringStrip::preEmphasis));
+    // The shaper has no memory: it takes four samples at once.
+    Lanes largest = twice(0.0f, 0.0f);
+    const auto clipperOf = [](const Lane& l) -> const Clipper& { return l.strip->driveClipper; };
+    const KneePair knee = KneePair(clipperOf(lane[0]), clipperOf(lane[N - 1])).twice();
+    applyFourAtATime(wet, length,
+                     driveShaper(fourAtATime([](const Lane& l) { return l.gains->drive.pre; }),
+                                 fourAtATime([](const Lane& l) { return l.gains->drive.post; }), knee, largest));
+    series::run(interleaved(wet), oversampledLength, sections(&MasteringStrip::deEmphasis),
+                sections(&MasteringStrip::driveDcBlocker));
+    for (int k = 0; k < N; ++k)
+    {
+        const Lane& l = lane[static_cast<size_t>(k)];
+        float loudest = largest[k];
+        for (int slot = k + N; slot < 4; slot += N)
+            loudest = std::max(loudest, largest[slot]);
+        if (l.channel == 0)
+            l.strip->driveActivity += 0.1f * loudest;
+    }
+
+    if (blend)
+        for (int n = 0; n < length; n += N)
+            for (int k = 0; k < N; ++k)
+            {
+                const float m = mix[static_cast<size_t>(k)];
+                wet[n + k] = wet[n + k] * m + dry[n + k] * (1.0f - m);
+            }
+
+    if constexpr (N == 1)
+        oversamplerOf(lane[0]).downsample(lane[0].block->data, wet);
+    else
+        Oversampler::downsamplePair(oversamplerOf(lane[0]), oversamplerOf(lane[1]), lane[0].block->data,
+                                    lane[1].block->data, wet);
+}
+
+template <int N>
+void MasteringStrip::LaneSet<N>::smoothHighBand() const
+{
+    BlockBuffer band[N], compressed[N];
+    const auto bandOf = [this, &band](const Lane& l) { return band[indexOf(l)].data; };
+    series::run(io(bandOf, [](const Lane& l) { return l.block->data; }), blockSize,
+                sections(&MasteringStrip::splitFilter));
+    for (int k = 0; k < N; ++k)
+        blockSubtractInPlace(lane[static_cast<size_t>(k)].block->data, band[k].data);
+
+    MasteringStrip& first = *lane[0].strip;
+    if (N == 2 && lane[N - 1].strip != &first)
+        SideChainCompressor::processPair(first.compressor, &compressed[0], &band[0], lane[N - 1].strip->compressor,
+                                         &compressed[N - 1], &band[N - 1]);
+    else
+        first.compressor.process(compressed, band, 0); // the strip's channels, linked
+
+    // Holds the deepest reduction and relaxes toward 0.
+    forEachStrip(
+        [](MasteringStrip& s)
+        {
+            s.heldGainReductionDb *= 1.0f - 0.004f;
+            s.heldGainReductionDb = std::min(s.heldGainReductionDb, s.compressor.getGainReductionDb());
+        });
+    for (int k = 0; k < N; ++k)
+        blockAddInPlace(lane[static_cast<size_t>(k)].block->data, compressed[k].data);
+}
+
+template <int N>
+void MasteringStrip::LaneSet<N>::colourWithTransformer(float drv) const
+{
+    const MasteringStrip& strip = *lane[0].strip;
+    // The knee has no memory: it runs between the recursive stages, four samples at a time.
+    const KneePair knee = KneePair(strip.transformerClipper, strip.transformerClipper).twice();
+    const auto byDrive = [drv](auto x) { return x * drv; };
+    const auto samples = [](const Lane& l) { return l.block->data; };
+    const auto applyKnee = [](float* const(&blocks)[N], auto shape)
+    {
+        for (float* block : blocks)
+            applyFourAtATime(block, blockSize, shape);
+    };
+
+    if (strip.lfExtendOn)
+    {
+        // Only the distortion residue is shaped; the clean low end is untouched.
+        BlockBuffer residue[N];
+        const auto residueOf = [this, &residue](const Lane& l) { return residue[indexOf(l)].data; };
+        series::run(io(samples, samples), blockSize, byDrive);
+        series::run(io(residueOf, samples), blockSize, sections(&MasteringStrip::lowBoost));
+        float* residues[N];
+        for (int k = 0; k < N; ++k)
+            residues[k] = residue[k].data;
+        applyKnee(residues, [&knee](Lanes t) { return knee(t) - t; });
+        series::run(io(residueOf, residueOf), blockSize, sections(&MasteringStrip::transformerHighPass),
+                    sections(&MasteringStrip::lowCut));
+        for (int k = 0; k < N; ++k)
+            blockAddInPlace(lane[static_cast<size_t>(k)].block->data, residue[k].data);
+        series::run(io(samples, samples), blockSize, sections(&MasteringStrip::shineShelf),
+                    sections(&MasteringStrip::topCut));
+    }
+    else
+    {
+        series::run(io(samples, samples), blockSize, byDrive, sections(&MasteringStrip::lowBoost));
+        float* blocks[N];
+        for (int k = 0; k < N; ++k)
+            blocks[k] = lane[static_cast<size_t>(k)].block->data;
+        applyKnee(blocks, knee);
+        series::run(io(samples, samples), blockSize, sections(&MasteringStrip::lowCut),
+                    sections(&MasteringStrip::transformerHighPass), sections(&MasteringStrip::shineShelf),
+                    sections(&MasteringStrip::topCut));
+    }
 }
 
 MasteringStrip::DriveGains MasteringStrip::stepDriveGains()
@@ -328,6 +623,16 @@ MasteringStrip::DriveGains MasteringStrip::stepDriveGains()
     return gains;
 }
 
+MasteringStrip::ChannelGains MasteringStrip::stepChannelGains()
+{
+    ChannelGains gains;
+    gains.input = inputGain.step();
+    gains.drive = stepDriveGains();
+    if (outputInChannelSection)
+        gains.output = outputGain.step();
+    return gains;
+}
+
 void MasteringStrip::decayDriveActivity()
 {
     driveActivity *= 0.99f;
@@ -335,287 +640,22 @@ void MasteringStrip::decayDriveActivity()
         driveActivity = 0.0f;
 }
 
-void MasteringStrip::blendDry(float* wet, const float* dry, float mix)
-{
-    for (int i = 0; i < oversampledLength; ++i)
-        wet[i] = wet[i] * mix + dry[i] * (1.0f - mix);
-}
-
-void MasteringStrip::blendDryPairs(float* wetPairs, const float* dryPairs, float mixA, float mixB)
-{
-    for (int n = 0; n < oversampledLength; ++n)
-    {
-        wetPairs[2 * n] = wetPairs[2 * n] * mixA + dryPairs[2 * n] * (1.0f - mixA);
-        wetPairs[2 * n + 1] = wetPairs[2 * n + 1] * mixB + dryPairs[2 * n + 1] * (1.0f - mixB);
-    }
-}
-
-void MasteringStrip::driveOrDelay(int channel, BlockBuffer& block, const DriveGains& gains)
-{
-    const auto c = static_cast<size_t>(channel);
-    Oversampler& os = oversampler[c];
-    if (!driveEnabled)
-    {
-        // The same latency as the oversampled path, so switching is seamless.
-        os.delayDry(&block, &block);
-        return;
-    }
-
-    // Carried on every drive block, so that switching the drive off carries on seamlessly.
-    os.carryDry(&block);
-    alignas(16) float wet[oversampledLength];
-    alignas(16) float dry[oversampledLength];
-    os.upsample(wet, block.data);
-    const bool blend = gains.mix < 0.9999f;
-    if (blend)
-        std::copy(wet, wet + oversampledLength, dry);
-
-    float largest = 0.0f;
-    const auto knee = [this](float x) { return driveClipper.quadraticKnee(x); };
-    processInSeries(wet, wet, oversampledLength, preEmphasis[c], driveShaper(gains.pre, gains.post, knee, largest),
-                    deEmphasis[c], driveDcBlocker[c]);
-    if (channel == 0)
-        driveActivity += 0.1f * largest;
-
-    if (blend)
-        blendDry(wet, dry, gains.mix);
-    os.downsample(block.data, wet);
-}
-
-void MasteringStrip::drivePair(const DriveLane& a, const DriveLane& b)
-{
-    MasteringStrip& sa = a.strip;
-    MasteringStrip& sb = b.strip;
-    const auto ca = static_cast<size_t>(a.channel);
-    const auto cb = static_cast<size_t>(b.channel);
-    Oversampler& osA = sa.oversampler[ca];
-    Oversampler& osB = sb.oversampler[cb];
-
-    osA.carryDry(&a.block);
-    osB.carryDry(&b.block);
-    // The two lanes stay interleaved from the upsampler to the downsampler.
-    alignas(16) float wet[2 * oversampledLength];
-    alignas(16) float dry[2 * oversampledLength];
-    Oversampler::upsamplePair(osA, osB, wet, a.block.data, b.block.data);
-    const bool blendA = a.gains.mix < 0.9999f;
-    const bool blendB = b.gains.mix < 0.9999f;
-    if (blendA || blendB)
-        std::copy(std::begin(wet), std::end(wet), dry);
-
-    processPairsInSeries(wet, wet, oversampledLength, series::pairOf(sa.preEmphasis[ca], sb.preEmphasis[cb]));
-    // The shaper has no memory: it takes two samples of each channel at once.
-    Lanes largest = twice(0.0f, 0.0f);
-    const KneePair knee = KneePair(sa.driveClipper, sb.driveClipper).twice();
-    applyFourAtATime(wet, 2 * oversampledLength,
-                     driveShaper(twice(a.gains.pre, b.gains.pre), twice(a.gains.post, b.gains.post), knee, largest));
-    processPairsInSeries(wet, wet, oversampledLength, series::pairOf(sa.deEmphasis[ca], sb.deEmphasis[cb]),
-                         series::pairOf(sa.driveDcBlocker[ca], sb.driveDcBlocker[cb]));
-    if (a.channel == 0)
-        sa.driveActivity += 0.1f * std::max(largest[0], largest[2]);
-    if (b.channel == 0)
-        sb.driveActivity += 0.1f * std::max(largest[1], largest[3]);
-
-    // A lane that does not blend keeps all of its wet signal: a mix of 1 leaves it exactly as it is.
-    if (blendA || blendB)
-        blendDryPairs(wet, dry, blendA ? a.gains.mix : 1.0f, blendB ? b.gains.mix : 1.0f);
-    Oversampler::downsamplePair(osA, osB, a.block.data, b.block.data, wet);
-}
-
-void MasteringStrip::processChannelInput(BlockBuffer* outputs, const BlockBuffer* inputs)
-{
-    const float inputLevel = inputGain.step() * operatingLevel;
-    const auto toLevel = [inputLevel](auto x) { return x * inputLevel; };
-    if (highPassPosition == 0)
-    {
-        for (int c = 0; c < channels; ++c)
-            blockScale(outputs[c].data, inputs[c].data, inputLevel);
-    }
-    else if (channels == 2)
-    {
-        processInSeries(outputs[0].data, inputs[0].data, outputs[1].data, inputs[1].data, blockSize, toLevel,
-                        series::pairOf(highPassBiquad[0], highPassBiquad[1]),
-                        series::pairOf(highPassOnePole[0], highPassOnePole[1]));
-    }
-    else
-    {
-        processInSeries(outputs[0].data, inputs[0].data, blockSize, toLevel, highPassBiquad[0], highPassOnePole[0]);
-    }
-}
-
-void MasteringStrip::processChannelInputs(MasteringStrip& a, BlockBuffer& outA, const BlockBuffer& inA,
-                                          MasteringStrip& b, BlockBuffer& outB, const BlockBuffer& inB)
-{
-    if (a.highPassPosition == 0 || b.highPassPosition == 0)
-    {
-        a.processChannelInput(&outA, &inA);
-        b.processChannelInput(&outB, &inB);
-        return;
-    }
-    const Lanes inputLevel = lanes(a.inputGain.step() * operatingLevel, b.inputGain.step() * operatingLevel);
-    const auto toLevel = [inputLevel](Lanes x) { return x * inputLevel; };
-    processInSeries(outA.data, inA.data, outB.data, inB.data, blockSize, toLevel,
-                    series::pairOf(a.highPassBiquad[0], b.highPassBiquad[0]),
-                    series::pairOf(a.highPassOnePole[0], b.highPassOnePole[0]));
-}
-
-void MasteringStrip::processDrive(BlockBuffer* buffers)
-{
-    const DriveGains gains = stepDriveGains();
-    if (driveEnabled && channels == 2)
-        drivePair({*this, 0, buffers[0], gains}, {*this, 1, buffers[1], gains});
-    else
-        for (int c = 0; c < channels; ++c)
-            driveOrDelay(c, buffers[c], gains);
-    decayDriveActivity();
-}
-
-void MasteringStrip::processDrives(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b, BlockBuffer& blockB)
-{
-    const DriveGains gainsA = a.stepDriveGains();
-    const DriveGains gainsB = b.stepDriveGains();
-    if (a.driveEnabled && b.driveEnabled)
-    {
-        drivePair({a, 0, blockA, gainsA}, {b, 0, blockB, gainsB});
-    }
-    else
-    {
-        a.driveOrDelay(0, blockA, gainsA);
-        b.driveOrDelay(0, blockB, gainsB);
-    }
-    a.decayDriveActivity();
-    b.decayDriveActivity();
-}
-
-void MasteringStrip::processEq(BlockBuffer* buffers)
-{
-    if (!eqEnabled)
-        return;
-    if (channels == 2)
-        processInSeries(buffers[0].data, buffers[0].data, buffers[1].data, buffers[1].data, blockSize,
-                        series::pairOf(lowShelf[0], lowShelf[1]), series::pairOf(highShelf[0], highShelf[1]));
-    else
-        processInSeries(buffers[0].data, buffers[0].data, blockSize, lowShelf[0], highShelf[0]);
-}
-
-void MasteringStrip::splitHighBand(BlockBuffer* buffers, BlockBuffer* band)
-{
-    if (channels == 2)
-        processInSeries(band[0].data, buffers[0].data, band[1].data, buffers[1].data, blockSize,
-                        series::pairOf(splitFilter[0], splitFilter[1]));
-    else
-        splitFilter[0].process(band[0].data, buffers[0].data);
-    for (int c = 0; c < channels; ++c)
-        blockSubtractInPlace(buffers[c].data, band[c].data);
-}
-
-void MasteringStrip::mergeHighBand(BlockBuffer* buffers, const BlockBuffer* compressed)
-{
-    // Holds the deepest reduction and relaxes toward 0.
-    heldGainReductionDb *= 1.0f - 0.004f;
-    heldGainReductionDb = std::min(heldGainReductionDb, compressor.getGainReductionDb());
-    for (int c = 0; c < channels; ++c)
-        blockAddInPlace(buffers[c].data, compressed[c].data);
-}
-
-void MasteringStrip::processOutput(BlockBuffer* buffers)
-{
-    if (!outputInChannelSection)
-        return;
-    const float trim = outputGain.step();
-    for (int c = 0; c < channels; ++c)
-    {
-        blockScaleInPlace(buffers[c].data, trim);
-        outputMeter[static_cast<size_t>(c)].process(&buffers[c], 1.0f / operatingLevel);
-    }
-}
-
-void MasteringStrip::smoothHighBand(BlockBuffer* buffers)
-{
-    if (!hfSmootherEnabled)
-        return;
-    BlockBuffer band[2], compressed[2];
-    splitHighBand(buffers, band);
-    compressor.process(compressed, band, 0);
-    mergeHighBand(buffers, compressed);
-}
-
-void MasteringStrip::processChannelOutput(BlockBuffer* buffers)
-{
-    processEq(buffers);
-    smoothHighBand(buffers);
-    processOutput(buffers);
-}
-
-void MasteringStrip::processChannelOutputs(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b,
-                                           BlockBuffer& blockB)
-{
-    if (a.eqEnabled && b.eqEnabled)
-    {
-        processInSeries(blockA.data, blockA.data, blockB.data, blockB.data, blockSize,
-                        series::pairOf(a.lowShelf[0], b.lowShelf[0]), series::pairOf(a.highShelf[0], b.highShelf[0]));
-    }
-    else
-    {
-        a.processEq(&blockA);
-        b.processEq(&blockB);
-    }
-
-    if (a.hfSmootherEnabled && b.hfSmootherEnabled)
-    {
-        BlockBuffer bandA, bandB, compressedA, compressedB;
-        processInSeries(bandA.data, blockA.data, bandB.data, blockB.data, blockSize,
-                        series::pairOf(a.splitFilter[0], b.splitFilter[0]));
-        blockSubtractInPlace(blockA.data, bandA.data);
-        blockSubtractInPlace(blockB.data, bandB.data);
-        SideChainCompressor::processPair(a.compressor, &compressedA, &bandA, b.compressor, &compressedB, &bandB);
-        a.mergeHighBand(&blockA, &compressedA);
-        b.mergeHighBand(&blockB, &compressedB);
-    }
-    else
-    {
-        a.smoothHighBand(&blockA);
-        b.smoothHighBand(&blockB);
-    }
-    a.processOutput(&blockA);
-    b.processOutput(&blockB);
-}
-
 void MasteringStrip::processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs)
 {
-    processChannelInput(outputs, inputs);
-    processDrive(outputs);
-    processChannelOutput(outputs);
+    const ChannelGains gains = stepChannelGains();
+    if (channels == 2)
+        LaneSet<2>{{{{this, 0, &outputs[0], &inputs[0], &gains}, {this, 1, &outputs[1], &inputs[1], &gains}}}}
+            .runChannelSection();
+    else
+        LaneSet<1>{{{{this, 0, &outputs[0], &inputs[0], &gains}}}}.runChannelSection();
 }
 
-template <typename Run, typename Pick>
-void MasteringStrip::runTransformer(Run run, Pick pick, BlockBuffer* buffers, float drv)
+void MasteringStrip::processChannelSections(MasteringStrip& a, BlockBuffer& outA, const BlockBuffer& inA,
+                                            MasteringStrip& b, BlockBuffer& outB, const BlockBuffer& inB)
 {
-    // The knee has no memory: it runs between the recursive stages, four samples at a time.
-    const KneePair knee = KneePair(transformerClipper, transformerClipper).twice();
-    const auto applyKnee = [this](BlockBuffer* blocks, auto shape)
-    {
-        for (int c = 0; c < channels; ++c)
-            applyFourAtATime(blocks[c].data, blockSize, shape);
-    };
-    const auto byDrive = [drv](auto x) { return x * drv; };
-    if (lfExtendOn)
-    {
-        // Only the distortion residue is shaped; the clean low end is untouched.
-        BlockBuffer residue[2];
-        run(buffers, buffers, byDrive);
-        run(residue, buffers, pick(lowBoost));
-        applyKnee(residue, [&knee](Lanes t) { return knee(t) - t; });
-        run(residue, residue, pick(transformerHighPass), pick(lowCut));
-        for (int c = 0; c < channels; ++c)
-            blockAddInPlace(buffers[c].data, residue[c].data);
-        run(buffers, buffers, pick(shineShelf), pick(topCut));
-    }
-    else
-    {
-        run(buffers, buffers, byDrive, pick(lowBoost));
-        applyKnee(buffers, knee);
-        run(buffers, buffers, pick(lowCut), pick(transformerHighPass), pick(shineShelf), pick(topCut));
-    }
+    const ChannelGains gainsA = a.stepChannelGains();
+    const ChannelGains gainsB = b.stepChannelGains();
+    LaneSet<2>{{{{&a, 0, &outA, &inA, &gainsA}, {&b, 0, &outB, &inB, &gainsB}}}}.runChannelSection();
 }
 
 void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, float mix)
@@ -626,17 +666,9 @@ void MasteringStrip::colourWithTransformer(BlockBuffer* buffers, float drv, floa
         std::copy(buffers[c].data, buffers[c].data + blockSize, dry[c]);
 
     if (count == 2)
-    {
-        runTransformer([](BlockBuffer* out, const BlockBuffer* in, auto&&... stages)
-                       { processInSeries(out[0].data, in[0].data, out[1].data, in[1].data, blockSize, stages...); },
-                       [](auto& perChannel) { return series::pairOf(perChannel[0], perChannel[1]); }, buffers, drv);
-    }
+        LaneSet<2>{{{{this, 0, &buffers[0]}, {this, 1, &buffers[1]}}}}.colourWithTransformer(drv);
     else
-    {
-        runTransformer([](BlockBuffer* out, const BlockBuffer* in, auto&&... stages)
-                       { processInSeries(out[0].data, in[0].data, blockSize, stages...); },
-                       [](auto& perChannel) -> auto& { return perChannel[0]; }, buffers, drv);
-    }
+        LaneSet<1>{{{{this, 0, &buffers[0]}}}}.colourWithTransformer(drv);
 
     for (int c = 0; c < count; ++c)
     {

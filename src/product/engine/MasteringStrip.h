@@ -93,15 +93,9 @@ public:
     // Reads inputs[c] and writes outputs[c] for each channel; they must not alias.
     void processChannelSection(BlockBuffer* outputs, const BlockBuffer* inputs);
 
-    // The channel section in its three parts, so that two one-channel strips can run each part side by side:
-    // input trim and high-pass; the drive (or its latency-matched bypass); EQ, HF smoother and output.
-    void processChannelInput(BlockBuffer* outputs, const BlockBuffer* inputs);
-    static void processChannelInputs(MasteringStrip& a, BlockBuffer& outA, const BlockBuffer& inA, MasteringStrip& b,
-                                     BlockBuffer& outB, const BlockBuffer& inB);
-    void processDrive(BlockBuffer* buffers);
-    static void processDrives(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b, BlockBuffer& blockB);
-    void processChannelOutput(BlockBuffer* buffers);
-    static void processChannelOutputs(MasteringStrip& a, BlockBuffer& blockA, MasteringStrip& b, BlockBuffer& blockB);
+    // Two one-channel strips' channel sections side by side; each gives the samples it would give alone.
+    static void processChannelSections(MasteringStrip& a, BlockBuffer& outA, const BlockBuffer& inA, MasteringStrip& b,
+                                       BlockBuffer& outB, const BlockBuffer& inB);
     // In place.
     void processMasterSection(BlockBuffer* buffers);
 
@@ -135,32 +129,23 @@ private:
         float mix = 1.0f;
     };
 
-    // One channel of one strip.
-    struct DriveLane
+    // The channel section's gains of one block, stepped once per strip.
+    struct ChannelGains
     {
-        MasteringStrip& strip;
-        int channel = 0;
-        BlockBuffer& block;
-        DriveGains gains;
+        float input = 1.0f;
+        DriveGains drive;
+        float output = 1.0f;
     };
 
+    // One or two channels run at once through every stage.
+    struct Lane;
+    template <int N>
+    struct LaneSet;
+
     DriveGains stepDriveGains();
+    ChannelGains stepChannelGains();
     void decayDriveActivity();
-    void driveOrDelay(int channel, BlockBuffer& block, const DriveGains& gains);
-    // Two drives side by side; each lane gives the same samples as driveOrDelay would.
-    static void drivePair(const DriveLane& a, const DriveLane& b);
-    static void blendDry(float* wet, const float* dry, float mix);
-    static void blendDryPairs(float* wetPairs, const float* dryPairs, float mixA, float mixB);
-
-    void processEq(BlockBuffer* buffers);
-    void smoothHighBand(BlockBuffer* buffers);
-    void splitHighBand(BlockBuffer* buffers, BlockBuffer* band);
-    void mergeHighBand(BlockBuffer* buffers, const BlockBuffer* compressed);
-    void processOutput(BlockBuffer* buffers);
-
     void colourWithTransformer(BlockBuffer* buffers, float drv, float mix);
-    template <typename Run, typename Pick>
-    void runTransformer(Run run, Pick pick, BlockBuffer* buffers, float drv);
 
     int channels = 2;
     float sampleRate = 44100.0f;

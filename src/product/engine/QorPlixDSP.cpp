@@ -130,9 +130,7 @@ void QorPlixDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
             encodedSide.data[i] = (left[i] - right[i]) * a * 0.5f * sideHotter;
         }
         // The two channel sections side by side.
-        MasteringStrip::processChannelInputs(midStrip, mid, encodedMid, sideStrip, side, encodedSide);
-        MasteringStrip::processDrives(midStrip, mid, sideStrip, side);
-        MasteringStrip::processChannelOutputs(midStrip, mid, sideStrip, side);
+        MasteringStrip::processChannelSections(midStrip, mid, encodedMid, sideStrip, side, encodedSide);
         blockScaleInPlace(side.data, sideReturn);
         blockAdd(outputs[0].data, mid.data, side.data);
         blockSubtract(outputs[1].data, mid.data, side.data);
