@@ -3,6 +3,8 @@
 #include "dsp/block/BlockOps.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace
 {
@@ -11,10 +13,109 @@ namespace
 constexpr float sideHotter = 2.5f;
 constexpr float sideReturn = 0.4f;
 
-// Processor rows of each strip section: the "Normal/Mid" rows start at 0, the side rows at 16, and the master rows
-// (from "Stereo On") map onto the strip's rows from its own "Stereo On".
-constexpr int sideRowOffset = QorPlixDSP::sideInputTrim;
-constexpr int masterRowOffset = static_cast<int>(QorPlixDSP::stereoOn) - static_cast<int>(MasteringStrip::stereoOn);
+// The EQ's band positions run 0..3.
+constexpr float positionCount = 3.0f;
+
+using Strip = MasteringStrip;
+
+// A channel section's rows in the processor's order: the "Normal/Mid" rows from 0, the "Side" rows after them. The
+// master rows are the strip's own, from its "Stereo On" to its last.
+constexpr std::array channelSectionRows{
+    Strip::inputTrim,    Strip::highPass,  Strip::fat,       Strip::driveOn,    Strip::drive,    Strip::density,
+    Strip::driveMix,     Strip::eqOn,      Strip::lowFreq,   Strip::lowGain,    Strip::highFreq, Strip::highGain,
+    Strip::hfSmootherOn, Strip::threshold, Strip::crossover, Strip::outputTrim,
+};
+constexpr int channelSectionRowCount = static_cast<int>(channelSectionRows.size());
+constexpr int masterRowCount = Strip::rowCount - Strip::stereoOn;
+
+enum class Target
+{
+    midOnly,      // in stereo mode the input level is set by the master input trim alone
+    stereoAndMid, // the "Normal/Mid" rows set the stereo strip and the mid strip together
+    side,
+    master,
+    masterInput,
+    midSideMode,
+    meterCalibration,
+};
+
+struct Route
+{
+    Target target = Target::master;
+    Strip::Row stripRow = Strip::rowCount;
+    bool asPosition = false; // the EQ's frequency rows arrive in Hz and reach the strips as a position 0..3
+};
+
+constexpr Route routeOf(int row)
+{
+    const auto channelRoute = [](Target target, int first, int r)
+    {
+        const Strip::Row stripRow = channelSectionRows[static_cast<size_t>(r - first)];
+        return Route{target, stripRow, stripRow == Strip::lowFreq || stripRow == Strip::highFreq};
+    };
+    if (row == QorPlixDSP::midInputTrim)
+        return channelRoute(Target::midOnly, QorPlixDSP::midInputTrim, row);
+    if (row <= QorPlixDSP::midOutputTrim)
+        return channelRoute(Target::stereoAndMid, QorPlixDSP::midInputTrim, row);
+    if (row <= QorPlixDSP::sideOutputTrim)
+        return channelRoute(Target::side, QorPlixDSP::sideInputTrim, row);
+    if (row == QorPlixDSP::masterInputTrim)
+        return {Target::masterInput};
+    if (row == QorPlixDSP::midSideMode)
+        return {Target::midSideMode};
+    if (row == QorPlixDSP::meterCalibration)
+        return {Target::meterCalibration};
+    return {Target::master, static_cast<Strip::Row>(Strip::stereoOn + row - QorPlixDSP::stereoOn)};
+}
+
+constexpr auto routes = []
+{
+    std::array<Route, QorPlixDSP::rowCount> table{};
+    for (int row = 0; row < QorPlixDSP::rowCount; ++row)
+        table[static_cast<size_t>(row)] = routeOf(row);
+    return table;
+}();
+
+// Both tables keep one order: the sections' rows follow one another, and each routed row is its strip row's name
+// after its section's prefix, with the strip row's range (a position row's strip range is 0..3).
+static_assert(QorPlixDSP::sideInputTrim - QorPlixDSP::midInputTrim == channelSectionRowCount);
+static_assert(QorPlixDSP::masterInputTrim - QorPlixDSP::sideInputTrim == channelSectionRowCount);
+static_assert(QorPlixDSP::meterCalibration - QorPlixDSP::stereoOn == masterRowCount);
+
+constexpr std::string_view prefixOf(Target target)
+{
+    switch (target)
+    {
+    case Target::midOnly:
+    case Target::stereoAndMid:
+        return "Normal/Mid ";
+    case Target::side:
+        return "Side ";
+    default:
+        return "";
+    }
+}
+
+constexpr bool rowsAgree()
+{
+    for (int row = 0; row < QorPlixDSP::rowCount; ++row)
+    {
+        const Route route = routes[static_cast<size_t>(row)];
+        if (route.stripRow == Strip::rowCount)
+            continue;
+        const ParameterDescriptor& outer = QorPlixDSP::rows[static_cast<size_t>(row)];
+        const ParameterDescriptor& inner = Strip::rows[route.stripRow];
+        const std::string_view name = outer.name;
+        const std::string_view prefix = prefixOf(route.target);
+        if (!name.starts_with(prefix) || name.substr(prefix.size()) != inner.name)
+            return false;
+        if (route.asPosition ? inner.min != 0.0f || inner.max != positionCount
+                             : inner.min != outer.min || inner.max != outer.max || inner.taper != outer.taper)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsAgree(), "a processor row and the strip row it reaches must be the same control");
 
 } // namespace
 
@@ -59,49 +160,32 @@ void QorPlixDSP::setActive(int state)
 
 void QorPlixDSP::applyParameter(int index, float value, float normalised)
 {
-    // The frequency rows of the EQ arrive in Hz and reach the strips as a position 0..3.
-    const bool isEqFrequency =
-        index == midLowFreq || index == midHighFreq || index == sideLowFreq || index == sideHighFreq;
-    const float sent = isEqFrequency ? normalised * 3.0f : value;
-
-    if (index == midInputTrim)
+    const Route route = routes[static_cast<size_t>(index)];
+    const float sent = route.asPosition ? normalised * positionCount : value;
+    switch (route.target)
     {
-        // In stereo mode the input level is set by the master input trim alone.
-        midStrip.setParameter(MasteringStrip::inputTrim, false, sent);
-    }
-    else if (index < midOutputTrim)
-    {
-        stereoStrip.setParameter(index, false, sent);
-        midStrip.setParameter(index, false, sent);
-    }
-    else if (index == midOutputTrim)
-    {
-        stereoStrip.setParameter(MasteringStrip::outputTrim, false, sent);
-        midStrip.setParameter(MasteringStrip::outputTrim, false, sent);
-    }
-    else if (index < sideOutputTrim)
-    {
-        sideStrip.setParameter(index - sideRowOffset, false, sent);
-    }
-    else if (index == sideOutputTrim)
-    {
-        sideStrip.setParameter(MasteringStrip::outputTrim, false, sent);
-    }
-    else if (index == masterInputTrim)
-    {
+    case Target::midOnly:
+        midStrip.setParameter(route.stripRow, false, sent);
+        break;
+    case Target::stereoAndMid:
+        stereoStrip.setParameter(route.stripRow, false, sent);
+        midStrip.setParameter(route.stripRow, false, sent);
+        break;
+    case Target::side:
+        sideStrip.setParameter(route.stripRow, false, sent);
+        break;
+    case Target::master:
+        masterStrip.setParameter(route.stripRow, false, sent);
+        break;
+    case Target::masterInput:
         masterInputGain.setTargetDb(value);
-    }
-    else if (index == midSideMode)
-    {
+        break;
+    case Target::midSideMode:
         midSideModeOn = value > 0.5f;
-    }
-    else if (index < meterCalibration)
-    {
-        masterStrip.setParameter(index - masterRowOffset, false, sent);
-    }
-    else
-    {
+        break;
+    case Target::meterCalibration:
         meterCalibrationDb = value;
+        break;
     }
 }
 
