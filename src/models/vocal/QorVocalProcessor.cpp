@@ -43,8 +43,7 @@ QorVocalProcessor::QorVocalProcessor()
     : TableEffect(rows)
     , analyser(std::make_unique<SpectrumAnalyser>(analyserSize, 1, displayPoints, analyserHopDivisor, analyserTopHz))
 {
-    for (Oversampler& path : frontEndPaths)
-        path.factor = 2;
+    frontEnd.startAtBaseRate();
     prepare(1, 1, 44100.0f);
     reset();
     // The space starts on the first room; the other modules' parts set themselves up as they are built.
@@ -57,7 +56,7 @@ void QorVocalProcessor::prepare(int inputs, int outputs, float rate)
     outputCount = outputs <= 0 ? inputCount : std::clamp(outputs, 1, 2);
     sampleRate = rate;
 
-    const float frontEndRate = static_cast<float>(oversamplingFactor) * rate;
+    const float frontEndRate = static_cast<float>(frontEnd.factor()) * rate;
     micPre.prepare(frontEndRate);
     tape.prepare(inputCount, frontEndRate);
 
@@ -75,8 +74,7 @@ void QorVocalProcessor::prepare(int inputs, int outputs, float rate)
 void QorVocalProcessor::reset()
 {
     micPre.reset();
-    for (Oversampler& path : frontEndPaths)
-        path.reset();
+    frontEnd.reset();
     tape.reset();
     enhancer.reset();
     multiband.reset();
@@ -94,7 +92,7 @@ void QorVocalProcessor::reset()
 
 int QorVocalProcessor::latencySamples() const
 {
-    return oversamplingFactor == 1 ? 0 : frontEndPaths[0].latency();
+    return frontEnd.latency();
 }
 
 void QorVocalProcessor::setSwitch(int index, float normalised)
@@ -311,10 +309,7 @@ void QorVocalProcessor::applyParameter(int index, float value, float n)
         break;
 
     case oversampling:
-        oversamplingFactor = choice == 1 ? 2 : (choice == 2 ? 4 : 1);
-        if (oversamplingFactor != 1)
-            for (Oversampler& path : frontEndPaths)
-                path.factor = oversamplingFactor;
+        frontEnd.setFactor(OversamplingDriver::factorAtPosition(choice));
         prepare(inputCount, outputCount, sampleRate);
         break;
 
@@ -329,51 +324,32 @@ void QorVocalProcessor::bypass(BlockBuffer* outputs, const BlockBuffer* inputs)
     for (int c = 0; c < outputCount; ++c)
     {
         outputs[c] = inputs[std::min(c, inputCount - 1)];
-        if (oversamplingFactor != 1)
-            frontEndPaths[static_cast<size_t>(c)].alignBlock(&outputs[c]);
+        frontEnd.align(outputs[c], c);
     }
 }
 
-void QorVocalProcessor::frontEndBlock(BlockBuffer* outputs, BlockBuffer* inputs)
+void QorVocalProcessor::frontEndBlock(BlockBuffer* outputs, const BlockBuffer* inputs)
 {
+    BlockBuffer in[2];
+    std::copy_n(inputs, inputCount, in);
     if (runs(micPreModule))
-        micPre.process(inputs, inputCount);
+        micPre.process(in, inputCount);
     if (runs(tapeModule))
-        tape.process(outputs, inputs, inputCount);
+        tape.process(outputs, in, inputCount);
     else
-        std::copy_n(inputs, inputCount, outputs);
+        std::copy_n(in, inputCount, outputs);
 }
 
 void QorVocalProcessor::runFrontEnd(BlockBuffer* outputs, const BlockBuffer* inputs)
 {
-    BlockBuffer in[2];
-    std::copy_n(inputs, inputCount, in);
-    if (oversamplingFactor == 1)
-    {
-        frontEndBlock(outputs, in);
-        return;
-    }
-
     // The bypass's alignment delay runs on, so that a bypass that follows carries on from this block.
     for (int c = 0; c < outputCount; ++c)
     {
-        BlockBuffer aligned = in[std::min(c, inputCount - 1)];
-        frontEndPaths[static_cast<size_t>(c)].alignBlock(&aligned);
+        BlockBuffer aligned = inputs[std::min(c, inputCount - 1)];
+        frontEnd.align(aligned, c);
     }
-    for (int c = 0; c < inputCount; ++c)
-        frontEndPaths[static_cast<size_t>(c)].upsample(upsampled[c], in[c].data);
-    for (int chunk = 0; chunk < oversamplingFactor; ++chunk)
-    {
-        const int offset = chunk * blockSize;
-        BlockBuffer slice[2], result[2];
-        for (int c = 0; c < inputCount; ++c)
-            blockCopyToBuffer(&slice[c], upsampled[c] + offset);
-        frontEndBlock(result, slice);
-        for (int c = 0; c < inputCount; ++c)
-            std::copy_n(result[c].data, blockSize, upsampled[c] + offset);
-    }
-    for (int c = 0; c < inputCount; ++c)
-        frontEndPaths[static_cast<size_t>(c)].downsample(outputs[c].data, upsampled[c]);
+    frontEnd.run(outputs, inputs, inputCount, inputCount,
+                 [this](BlockBuffer* out, const BlockBuffer* in) { frontEndBlock(out, in); });
 }
 
 void QorVocalProcessor::followPostMultibandLevel(const BlockBuffer* blocks)

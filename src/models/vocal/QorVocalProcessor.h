@@ -3,7 +3,7 @@
 #include "dsp/effect/SoloMuteSet.h"
 #include "dsp/effect/TableEffect.h"
 #include "dsp/fft/SpectrumAnalyser.h"
-#include "dsp/resample/Oversampler.h"
+#include "models/common/OversamplingDriver.h"
 #include "models/vocal/VocalCompressor.h"
 #include "models/vocal/VocalDelay.h"
 #include "models/vocal/VocalEnhancer.h"
@@ -252,15 +252,13 @@ private:
 
     void bypass(BlockBuffer* outputs, const BlockBuffer* inputs);
     void runFrontEnd(BlockBuffer* outputs, const BlockBuffer* inputs);
-    void frontEndBlock(BlockBuffer* outputs, BlockBuffer* inputs);
+    void frontEndBlock(BlockBuffer* outputs, const BlockBuffer* inputs);
     void followPostMultibandLevel(const BlockBuffer* blocks);
 
     int inputCount = 1;
     int outputCount = 1;
     float sampleRate = 44100.0f;
-    int oversamplingFactor = 1;
-    std::array<Oversampler, 2> frontEndPaths;
-    alignas(16) float upsampled[2][4 * blockSize]{};
+    OversamplingDriver frontEnd; // the mic pre and the tape
 
     VocalMicPre micPre;
     VocalTape tape;
