@@ -65,6 +65,14 @@ void Oversampler::delayDry(BlockBuffer* out, const BlockBuffer* in)
         s = 0.0f;
 }
 
+void Oversampler::passDry(BlockBuffer* out, const BlockBuffer* in, bool pathRuns)
+{
+    if (pathRuns)
+        delayDry(out, in);
+    else
+        *out = *in;
+}
+
 void Oversampler::alignBlock(BlockBuffer* io)
 {
     int read = 0;

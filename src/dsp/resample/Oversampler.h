@@ -31,7 +31,9 @@ struct Oversampler
     float ring[4]{}; // the in-place alignment delay
     float dryCarry[4]{};
 
-    [[nodiscard]] int latency() const { return factor == 4 ? 4 : 3; }
+    // The delay of the path at a factor, which whatever bypasses it must match.
+    static constexpr int latencyAt(int pathFactor) { return pathFactor == 4 ? 4 : 3; }
+    [[nodiscard]] int latency() const { return latencyAt(factor); }
 
     void reset();
 
@@ -45,6 +47,10 @@ struct Oversampler
     // silence when it is used again.
     void delayDry(BlockBuffer* out, const BlockBuffer* in);
 
+    // The bypass of an owner that runs the path only at times: while it runs, out is in delayed by the latency (as
+    // delayDry); otherwise out is in.
+    void passDry(BlockBuffer* out, const BlockBuffer* in, bool pathRuns);
+
     // The same delay in place, through the ring.
     void alignBlock(BlockBuffer* io);
 
@@ -57,4 +63,10 @@ struct Oversampler
     // Remembers the end of an oversampled block, so that a following bypass block carries on from it: the last
     // latency() samples, or those that many earlier still when this path follows another dry delay of lag samples.
     void carryDry(const BlockBuffer* in, int lag = 0);
+    // The same, only while the path runs.
+    void carryIntoBypass(const BlockBuffer* in, bool pathRuns)
+    {
+        if (pathRuns)
+            carryDry(in);
+    }
 };

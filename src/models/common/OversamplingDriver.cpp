@@ -33,10 +33,5 @@ void OversamplingDriver::bypassAligned(BlockBuffer* outputs, const BlockBuffer* 
 void OversamplingDriver::bypassRestarting(BlockBuffer* outputs, const BlockBuffer* inputs, int channels)
 {
     for (int k = 0; k < channels; ++k)
-    {
-        if (workingFactor == 1)
-            outputs[k] = inputs[k];
-        else
-            paths[k].delayDry(&outputs[k], &inputs[k]);
-    }
+        paths[k].passDry(&outputs[k], &inputs[k], workingFactor != 1);
 }

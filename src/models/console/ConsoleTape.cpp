@@ -145,7 +145,6 @@ void ConsoleTape::applyParameter(int index, float value, float normalised)
         busStrip.setParameter(MixBusDSP::meterFullScale, false, value);
         break;
     case oversampling:
-        oversamplingOn = value > 0.5f;
         tape.setParameterNormalised(TapeMachineSim::oversampling, false, normalised);
         break;
     default:

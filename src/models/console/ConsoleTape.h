@@ -86,7 +86,7 @@ public:
 
 protected:
     void applyParameter(int index, float value, float normalised) override;
-    [[nodiscard]] int latencySamples() const override { return oversamplingOn ? 4 : 0; }
+    [[nodiscard]] int latencySamples() const override { return tape.saturationLatency(); }
 
 private:
     void applyConsolePower();
@@ -105,7 +105,6 @@ private:
     bool consoleOn = true; // console power while the model is active
     bool tapePowerOn = true;
     bool readsTapeOutput = false;
-    bool oversamplingOn = false;
 
     int channels = 2;
     float sampleRate = 1.0f;

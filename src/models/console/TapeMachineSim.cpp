@@ -253,10 +253,7 @@ void TapeMachineSim::bypass(BlockBuffer* outputs, const BlockBuffer* inputs)
     {
         Channel& c = channelState[static_cast<size_t>(ch)];
         c.meter.releaseBlock();
-        if (oversamplingOn)
-            c.oversampler.delayDry(&outputs[ch], &inputs[ch]);
-        else
-            outputs[ch] = inputs[ch];
+        c.oversampler.passDry(&outputs[ch], &inputs[ch], oversamplingOn);
     }
 }
 

@@ -71,6 +71,9 @@ public:
     // The blend share an owner mixes with; the model itself never applies it.
     [[nodiscard]] float blendShare() const { return blendGain.target; }
 
+    // The delay of the oversampled saturation, which the model itself does not report (an owner may).
+    [[nodiscard]] int saturationLatency() const { return oversamplingOn ? channelState[0].oversampler.latency() : 0; }
+
 protected:
     void applyParameter(int index, float value, float normalised) override;
 

@@ -376,7 +376,7 @@ void EQPultecDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     {
         Channel& c = channelState[static_cast<size_t>(ch)];
         BlockBuffer& y = outputs[ch];
-        carryIntoBypass(c.oversampler, oversample, inputs[ch]);
+        c.oversampler.carryIntoBypass(&inputs[ch], oversample);
         blockScale(y.data, inputs[ch].data, in * k);
         if (programIn)
         {
@@ -433,7 +433,7 @@ void EQPultecDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
     if (active == 0)
     {
         for (int ch = 0; ch < channels; ++ch)
-            passDry(channelState[static_cast<size_t>(ch)].oversampler, oversample, outputs[ch], inputs[ch]);
+            channelState[static_cast<size_t>(ch)].oversampler.passDry(&outputs[ch], &inputs[ch], oversample);
     }
 
     if (channels >= 2)

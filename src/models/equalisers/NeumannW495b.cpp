@@ -276,10 +276,10 @@ void NeumannW495b::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         BlockBuffer& y = outputs[ch];
         if (active == 0)
         {
-            passDry(c.oversampler, oversample, y, inputs[ch]);
+            c.oversampler.passDry(&y, &inputs[ch], oversample);
             continue;
         }
-        carryIntoBypass(c.oversampler, oversample, inputs[ch]);
+        c.oversampler.carryIntoBypass(&inputs[ch], oversample);
         c.fixedShelf.process(y.data, inputs[ch].data);
         c.low.processInPlace(y.data);
         c.mid.processInPlace(y.data);

@@ -490,8 +490,8 @@ void Neve1084::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         if (active == 0)
         {
             // Late by both stages while they run at twice the rate.
-            passDry(c.input.oversampler, oversample, y, inputs[ch]);
-            passDry(c.output.oversampler, oversample, y, y);
+            c.input.oversampler.passDry(&y, &inputs[ch], oversample);
+            c.output.oversampler.passDry(&y, &y, oversample);
             continue;
         }
         if (oversample)

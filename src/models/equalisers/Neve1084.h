@@ -72,7 +72,12 @@ public:
 
 protected:
     void applyParameter(int index, float value, float normalised) override;
-    [[nodiscard]] int latencySamples() const override { return oversample ? 6 : 0; }
+    [[nodiscard]] int latencySamples() const override
+    {
+        // Both amplifier stages run at twice the rate, one after the other.
+        const Channel& c = channelState[0];
+        return oversample ? c.input.oversampler.latency() + c.output.oversampler.latency() : 0;
+    }
 
 private:
     struct Stage

@@ -13,23 +13,6 @@ void copyDesigns(const Channel& from, Channel& to, Section Channel::*... section
     ((to.*sections).copyCoefficientsFrom(from.*sections), ...);
 }
 
-// The bypassed block: the input itself, or the input late by the oversampled path's latency while that path runs.
-inline void passDry(Oversampler& oversampler, bool oversampling, BlockBuffer& out, const BlockBuffer& in)
-{
-    if (oversampling)
-        oversampler.delayDry(&out, &in);
-    else
-        out = in;
-}
-
-// An active block's input, remembered while the oversampled path runs, so that a bypass that follows carries on
-// from it.
-inline void carryIntoBypass(Oversampler& oversampler, bool oversampling, const BlockBuffer& in)
-{
-    if (oversampling)
-        oversampler.carryDry(&in);
-}
-
 // The second harmonic's source: each sample squared.
 inline void squareInPlace(float* samples, int count)
 {

@@ -342,10 +342,10 @@ void TAPI550A::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         BlockBuffer& y = outputs[ch];
         if (active == 0)
         {
-            passDry(c.oversampler, oversample, y, inputs[ch]);
+            c.oversampler.passDry(&y, &inputs[ch], oversample);
             continue;
         }
-        carryIntoBypass(c.oversampler, oversample, inputs[ch]);
+        c.oversampler.carryIntoBypass(&inputs[ch], oversample);
         blockScale(y.data, inputs[ch].data, gainIn);
         if (cued >= 0)
         {

@@ -82,7 +82,7 @@ public:
 
 protected:
     void applyParameter(int index, float value, float normalised) override;
-    [[nodiscard]] int latencySamples() const override { return oversample ? 3 : 0; }
+    [[nodiscard]] int latencySamples() const override { return oversample ? channelState[0].oversampler.latency() : 0; }
 
 private:
     struct Channel

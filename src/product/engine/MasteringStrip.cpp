@@ -10,7 +10,7 @@
 namespace
 {
 
-constexpr int oversampledLength = 4 * blockSize;
+constexpr int oversampledLength = MasteringStrip::driveFactor * blockSize;
 
 float dbToGain(float db)
 {
@@ -37,7 +37,7 @@ MasteringStrip::MasteringStrip() : TableEffect(rows)
     for (Oversampler& os : oversampler)
     {
         os.reset();
-        os.factor = 4;
+        os.factor = driveFactor;
     }
     for (PeakHoldMeter& meter : outputMeter)
         meter.init();
@@ -87,7 +87,7 @@ void MasteringStrip::prepare(int inputs, int, float rate)
              {&highPassOnePole[c], &splitFilter[c], &transformerHighPass[c], &shineShelf[c], &topCut[c]})
             s->sampleRate = rate;
         for (OnePoleSection* s : {&preEmphasis[c], &deEmphasis[c], &driveDcBlocker[c]})
-            s->sampleRate = 4.0f * rate;
+            s->sampleRate = static_cast<float>(driveFactor) * rate;
     }
     imageLowPass.sampleRate = rate;
     compressor.prepare(channels, -1, rate);

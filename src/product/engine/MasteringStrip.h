@@ -79,7 +79,9 @@ public:
     // Every input is scaled to this level (-4.5 dB); the master section's output gain divides it out again.
     static constexpr float operatingLevel = 0.5956622f;
 
-    static constexpr int latency = 4; // the drive's 4x oversampling, bypassed or not
+    // The drive runs at four times the rate; its oversampling sets the strip's latency, bypassed or not.
+    static constexpr int driveFactor = 4;
+    static constexpr int latency = Oversampler::latencyAt(driveFactor);
 
     MasteringStrip();
 
