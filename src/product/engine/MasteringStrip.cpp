@@ -1,6 +1,7 @@
 #include "product/engine/MasteringStrip.h"
 
 #include "dsp/block/BlockOps.h"
+#include "dsp/block/Decibels.h"
 #include "dsp/filters/Series.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace
 {
 
 constexpr int oversampledLength = MasteringStrip::driveFactor * blockSize;
-
-float dbToGain(float db)
-{
-    return std::pow(10.0f, db / 20.0f);
-}
 
 // Corner positions 0..3 of the EQ bands, between the table's points; the last point repeats so that the top
 // position reads no further.
@@ -51,7 +47,7 @@ MasteringStrip::MasteringStrip() : TableEffect(rows)
     compressor.setLinearGain(0);
     compressor.outputFilterL.setIdentity();
     compressor.outputFilterR.setIdentity();
-    compressor.threshold = std::pow(10.0f, -0.45f); // -9 dB
+    compressor.threshold = decibelsToGain(-9.0f);
 
     MasteringStrip::prepare(2, -1, 44100.0f);
     MasteringStrip::reset();
@@ -250,8 +246,8 @@ void MasteringStrip::updateDrive()
     const float k = 0.8f - 0.7f * std::sqrt(d);
     const float lower = -0.7f * (0.8f + 0.2f * d);
     driveClipper.setup(ClipCurve::quadraticKnee, 0.7f, lower, 0.7f * k, k * lower);
-    preEmphasis[0].setHighShelf(8000.0f, dbToGain(d / 10.0f * 5.0f));
-    deEmphasis[0].setHighShelf(8000.0f, dbToGain(d / 10.0f * -6.0f - 0.5f));
+    preEmphasis[0].setHighShelf(8000.0f, decibelsToGain(d / 10.0f * 5.0f));
+    deEmphasis[0].setHighShelf(8000.0f, decibelsToGain(d / 10.0f * -6.0f - 0.5f));
     driveDcBlocker[0].setHighPass(18.0f);
     preEmphasis[1].copyCoefficientsFrom(preEmphasis[0]);
     deEmphasis[1].copyCoefficientsFrom(deEmphasis[0]);
@@ -261,17 +257,17 @@ void MasteringStrip::updateDrive()
 void MasteringStrip::updateEq()
 {
     // The corner moves away from the band edge as the gain grows.
-    lowShelf[0].setLowShelf(lowGainDb, bandCornerHz(lowBandHz, lowPosition) * 0.355f * dbToGain(std::fabs(lowGainDb)),
+    lowShelf[0].setLowShelf(lowGainDb, bandCornerHz(lowBandHz, lowPosition) * 0.355f * decibelsToGain(std::fabs(lowGainDb)),
                             0.5f, 0.5f);
     highShelf[0].setHighShelf(
-        highGainDb, bandCornerHz(highBandHz, highPosition) * 2.82f / dbToGain(std::fabs(highGainDb)), 0.5f, 0.5f);
+        highGainDb, bandCornerHz(highBandHz, highPosition) * 2.82f / decibelsToGain(std::fabs(highGainDb)), 0.5f, 0.5f);
     lowShelf[1].copyCoefficientsFrom(lowShelf[0]);
     highShelf[1].copyCoefficientsFrom(highShelf[0]);
 }
 
 void MasteringStrip::updateShuffle()
 {
-    imageLowPass.setLowPass(shuffleHz / dbToGain(spaceDb * 0.5f));
+    imageLowPass.setLowPass(shuffleHz / decibelsToGain(spaceDb * 0.5f));
 }
 
 void MasteringStrip::updateHfSmoother()
@@ -281,17 +277,17 @@ void MasteringStrip::updateHfSmoother()
     // The compressor detects against a fixed threshold: the knob moves the level fed to it and the make-up after it
     // by the same amount.
     const float offsetDb = thresholdDb - 1.5f - 10.0f - 3.0f;
-    compressor.inputGain.setTargetLinear(dbToGain(-offsetDb));
-    compressor.makeupGain.setTargetLinear(dbToGain(offsetDb));
+    compressor.inputGain.setTargetLinear(decibelsToGain(-offsetDb));
+    compressor.makeupGain.setTargetLinear(decibelsToGain(offsetDb));
 }
 
 void MasteringStrip::updateShine()
 {
     const float c = std::min(2.8f, shineAmount * transformerAmount);
-    shineShelf[0].setHighShelf(15100.0f, dbToGain(2.5f * c));
+    shineShelf[0].setHighShelf(15100.0f, decibelsToGain(2.5f * c));
 
     // Top cut d·(s + wc) / (s + d·wc), its corner placed so that it sits at fc after the bilinear transform.
-    const double d = dbToGain(-1.25f * c);
+    const double d = decibelsToGain(-1.25f * c);
     const double fs = sampleRate;
     const double fc = std::min(0.495 * fs, 19000.0);
     const double wc = std::tan(fc * std::numbers::pi / fs) * (fs / std::numbers::pi) * 6.283;
@@ -617,7 +613,7 @@ void MasteringStrip::LaneSet<N>::colourWithTransformer(float drv) const
 MasteringStrip::DriveGains MasteringStrip::stepDriveGains()
 {
     const float db = driveDb.step();
-    DriveGains gains{dbToGain(db), dbToGain(-0.75f * db), driveMixAmount.current};
+    DriveGains gains{decibelsToGain(db), decibelsToGain(-0.75f * db), driveMixAmount.current};
     if (driveEnabled)
         gains.mix = driveMixAmount.step();
     return gains;
@@ -694,8 +690,8 @@ void MasteringStrip::processMasterSection(BlockBuffer* buffers)
         blockAdd(mid, left, right);
         blockSubtract(side, left, right);
         imageLowPass.process(shuffled, side);
-        blockScaleInPlace(shuffled, dbToGain(spaceDb) - 1.0f);
-        const float widthGain = dbToGain(widthDb);
+        blockScaleInPlace(shuffled, decibelsToGain(spaceDb) - 1.0f);
+        const float widthGain = decibelsToGain(widthDb);
         for (int i = 0; i < blockSize; ++i)
             side[i] = side[i] * widthGain + shuffled[i];
         blockAdd(left, mid, side);
