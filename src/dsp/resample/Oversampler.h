@@ -43,6 +43,16 @@ struct Oversampler
     // 32·factor samples back to 32.
     void downsample(float* out, const float* in);
 
+    // The whole path around an owner's part: in goes up into work (32·factor samples), part(work, 32·factor) runs
+    // there, and work comes back down into out. out may be in.
+    template <typename Part>
+    void around(float* out, const float* in, float* work, Part&& part)
+    {
+        upsample(work, in);
+        part(work, blockSize * factor);
+        downsample(out, work);
+    }
+
     // The bypass path: out is in delayed by the path's latency. Clears the oversampled path, so that it starts from
     // silence when it is used again.
     void delayDry(BlockBuffer* out, const BlockBuffer* in);

@@ -264,9 +264,8 @@ void TapeMachineSim::saturate(Channel& c, BlockBuffer& y)
         tapeCurve.processInPlace(y.data, blockSize);
         return;
     }
-    c.oversampler.upsample(oversampled, y.data);
-    tapeCurve.processInPlace(oversampled, 4 * blockSize);
-    c.oversampler.downsample(y.data, oversampled);
+    c.oversampler.around(y.data, y.data, oversampled,
+                         [this](float* x, int count) { tapeCurve.processInPlace(x, count); });
 }
 
 void TapeMachineSim::makeHum()

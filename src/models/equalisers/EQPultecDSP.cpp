@@ -414,17 +414,19 @@ void EQPultecDSP::process(BlockBuffer* outputs, const BlockBuffer* inputs, int)
         }
         else
         {
-            c.oversampler.upsample(oversampled, y.data);
-            if (clipperActive)
-                clipSum += clipper.processWithExcess(oversampled, 2 * blockSize) / 64.0f;
-            for (int half = 0; half < 2; ++half)
-            {
-                BlockBuffer slice;
-                blockCopyToBuffer(&slice, oversampled + half * blockSize);
-                c.stage.process(&slice, &scratch);
-                std::copy_n(slice.data, blockSize, oversampled + half * blockSize);
-            }
-            c.oversampler.downsample(y.data, oversampled);
+            c.oversampler.around(y.data, y.data, oversampled,
+                                 [&](float* x, int count)
+                                 {
+                                     if (clipperActive)
+                                         clipSum += clipper.processWithExcess(x, count) / 64.0f;
+                                     for (int offset = 0; offset < count; offset += blockSize)
+                                     {
+                                         BlockBuffer slice;
+                                         blockCopyToBuffer(&slice, x + offset);
+                                         c.stage.process(&slice, &scratch);
+                                         std::copy_n(slice.data, blockSize, x + offset);
+                                     }
+                                 });
         }
         c.bump.processInPlace(y.data);
         c.ultrasonic.processInPlace(y.data);

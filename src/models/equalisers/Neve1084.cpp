@@ -443,14 +443,16 @@ void Neve1084::inputStage(Stage& stage, BlockBuffer& y)
         amplifierAtBaseRate(clipperA, stage.preFilter, y);
         return;
     }
-    stage.oversampler.upsample(oversampled, y.data);
-    clipperA.processInPlace(oversampled, 2 * blockSize);
-    float filtered[2 * blockSize];
-    stage.preFilter.process(filtered, oversampled);
-    stage.preFilter.process(filtered + blockSize, oversampled + blockSize);
-    for (int i = 0; i < 2 * blockSize; ++i)
-        oversampled[i] += 0.2f * filtered[i] * filtered[i];
-    stage.oversampler.downsample(y.data, oversampled);
+    stage.oversampler.around(y.data, y.data, oversampled,
+                             [this, &stage](float* x, int count)
+                             {
+                                 clipperA.processInPlace(x, count);
+                                 float filtered[2 * blockSize];
+                                 stage.preFilter.process(filtered, x);
+                                 stage.preFilter.process(filtered + blockSize, x + blockSize);
+                                 for (int i = 0; i < count; ++i)
+                                     x[i] += 0.2f * filtered[i] * filtered[i];
+                             });
 }
 
 void Neve1084::outputStage(Stage& stage, BlockBuffer& y)

@@ -26,10 +26,12 @@ template <typename Shape>
 void harmonicsAtTwiceRate(Oversampler& oversampler, BiquadSection& preFilter, float (&work)[2 * blockSize],
                           BlockBuffer& y, BlockBuffer& h, Shape&& shape)
 {
-    oversampler.upsample(work, y.data);
-    preFilter.processInPlace(work);
-    preFilter.processInPlace(work + blockSize);
-    shape(work, 2 * blockSize);
-    oversampler.downsample(h.data, work);
+    oversampler.around(h.data, y.data, work,
+                       [&](float* x, int count)
+                       {
+                           preFilter.processInPlace(x);
+                           preFilter.processInPlace(x + blockSize);
+                           shape(x, count);
+                       });
     oversampler.alignBlock(&y);
 }

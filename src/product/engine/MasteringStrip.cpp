@@ -257,8 +257,8 @@ void MasteringStrip::updateDrive()
 void MasteringStrip::updateEq()
 {
     // The corner moves away from the band edge as the gain grows.
-    lowShelf[0].setLowShelf(lowGainDb, bandCornerHz(lowBandHz, lowPosition) * 0.355f * decibelsToGain(std::fabs(lowGainDb)),
-                            0.5f, 0.5f);
+    lowShelf[0].setLowShelf(
+        lowGainDb, bandCornerHz(lowBandHz, lowPosition) * 0.355f * decibelsToGain(std::fabs(lowGainDb)), 0.5f, 0.5f);
     highShelf[0].setHighShelf(
         highGainDb, bandCornerHz(highBandHz, highPosition) * 2.82f / decibelsToGain(std::fabs(highGainDb)), 0.5f, 0.5f);
     lowShelf[1].copyCoefficientsFrom(lowShelf[0]);
