@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <new>
 
@@ -16,9 +15,14 @@ ScaledImage::ScaledImage(juce::InputStream& stream, int pixelScale) : image(deco
 namespace
 {
 
-// The bytes that JUCE's PNG reader takes at once for an image of this size: its rows in the file's format, the row
-// pointers and the image itself, plus room for what the reader and the image keep beside them.
-std::optional<size_t> pngDecodingBytes(juce::InputStream& stream)
+struct PngSize
+{
+    size_t width = 0;
+    size_t height = 0;
+};
+
+// The size in a PNG's header; none for a stream that is not a PNG.
+std::optional<PngSize> pngSize(juce::InputStream& stream)
 {
     constexpr size_t headerSize = 24;
     constexpr juce::uint8 signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -28,14 +32,25 @@ std::optional<size_t> pngDecodingBytes(juce::InputStream& stream)
     stream.setPosition(start);
     if (!complete || std::memcmp(header, signature, sizeof(signature)) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
         return std::nullopt;
-    const auto width = static_cast<size_t>(juce::ByteOrder::bigEndianInt(header + 16));
-    const auto height = static_cast<size_t>(juce::ByteOrder::bigEndianInt(header + 20));
+    return PngSize{static_cast<size_t>(juce::ByteOrder::bigEndianInt(header + 16)),
+                   static_cast<size_t>(juce::ByteOrder::bigEndianInt(header + 20))};
+}
+
+// The PNG library refuses a side of no pixels or of more than its limit, and JUCE's reader does not survive the
+// refusal: its error handler returns where it must jump, and the process dies.
+bool isReadablePngSize(const PngSize& size)
+{
+    constexpr size_t sideLimit = 1000000;
+    return size.width > 0 && size.height > 0 && size.width <= sideLimit && size.height <= sideLimit;
+}
+
+// The bytes that JUCE's PNG reader takes at once for an image of this size: its rows in the file's format, the row
+// pointers and the image itself, plus room for what the reader and the image keep beside them.
+size_t pngDecodingBytes(const PngSize& size)
+{
     constexpr size_t margin = size_t(1) << 20;
     constexpr size_t pixelBytes = 4;
-    constexpr size_t limit = std::numeric_limits<size_t>::max() / 4;
-    if (width == 0 || height == 0 || width > limit / height / pixelBytes)
-        return limit;
-    return 2 * width * height * pixelBytes + height * sizeof(void*) + margin;
+    return 2 * size.width * size.height * pixelBytes + size.height * sizeof(void*) + margin;
 }
 
 std::mutex& decodingLock()
@@ -48,13 +63,15 @@ std::mutex& decodingLock()
 
 juce::Image decodeImage(juce::InputStream& stream)
 {
-    const auto needed = pngDecodingBytes(stream);
-    if (!needed.has_value())
+    const auto size = pngSize(stream);
+    if (!size.has_value())
         return juce::ImageFileFormat::loadFrom(stream);
+    if (!isReadablePngSize(*size))
+        return {};
 
     // One PNG at a time, so that the memory found free is still free when the reader asks for it.
     const std::lock_guard<std::mutex> held(decodingLock());
-    void* room = std::malloc(*needed);
+    void* room = std::malloc(pngDecodingBytes(*size));
     if (room == nullptr)
         throw std::bad_alloc();
     std::free(room);

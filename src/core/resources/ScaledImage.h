@@ -45,8 +45,9 @@ private:
     mutable std::optional<juce::Rectangle<float>> floatBounds;
 };
 
-// JUCE's image decoders, with one guard: a PNG whose pixels can't be given memory throws std::bad_alloc, where
-// JUCE's own PNG reader would write through the buffers it failed to get.
+// JUCE's image decoders, with two guards: a PNG whose pixels can't be given memory throws std::bad_alloc, where
+// JUCE's own PNG reader would write through the buffers it failed to get, and one of a size that the PNG library
+// refuses is a null image, where that reader would end the process.
 [[nodiscard]] juce::Image decodeImage(juce::InputStream& stream);
 
 // The smallest pixel rectangle holding every fully opaque pixel; empty when there is none.

@@ -116,3 +116,20 @@ TEST(ScaledImage, APngThatFindsNoMemoryThrowsAndOneThatFitsIsDecoded)
     juce::MemoryInputStream stream(large, false);
     EXPECT_EQ(qx::ScaledImage(stream, 1).getImage().getBounds(), juce::Rectangle<int>(0, 0, 4000, 4000));
 }
+
+// A header that the PNG library refuses is a broken file, which is a null image: not a lack of memory, and not the
+// end of the process (the toolkit's reader dies on the refusal). A side of a million pixels is the last it takes.
+TEST(ScaledImage, APngOfASizeTheReaderRefusesIsNullAndTheLargestItTakesIsRead)
+{
+    for (const auto& [width, height] : {std::pair{0u, 4u}, {4u, 0u}, {1000001u, 1u}, {1u, 1000001u}})
+    {
+        const auto refused = fixtures::transparentPngOfSize(width, height);
+        juce::MemoryInputStream stream(refused, false);
+        qx::ScaledImage decoded(juce::Image(juce::Image::ARGB, 1, 1, true), 1);
+        EXPECT_NO_THROW(decoded = qx::ScaledImage(stream, 1)) << width << " x " << height;
+        EXPECT_TRUE(decoded.isNull()) << width << " x " << height;
+    }
+    const auto widest = fixtures::transparentPngOfSize(1000000, 1);
+    juce::MemoryInputStream stream(widest, false);
+    EXPECT_EQ(qx::ScaledImage(stream, 1).getImage().getBounds(), juce::Rectangle<int>(0, 0, 1000000, 1));
+}
