@@ -370,6 +370,59 @@ startup-alerts)
     [[ $(alerts) -eq 2 ]] || fail "an alert went by itself"
     stop_program
     ;;
+quit-with-dialogs)
+    # A quit asked for while an alert, a menu, a question or a chooser is up dismisses it as a cancel would, ends
+    # with status 0 and saves the session as any quit does. Each case: what is up, the point of the window that is
+    # clicked and the keys then pressed to bring it up, the title of the window it shows, and how the quit comes:
+    # a signal, or the close button of the program's window.
+    start_display
+    cases=(
+        "chooser to import|1010 20|Up Return|Choose preset files to import|TERM"
+        "chooser to export|1010 20|Up Up Right Return|Choose destination file|HUP"
+        "chooser to import|1010 20|Up Return|Choose preset files to import|close"
+        "alert|1010 20|Down Return|Copied to the clipboard|INT"
+        "toolbar menu|1010 20||menu|TERM"
+        "preset menu|250 20||menu|TERM"
+        "question|460 27||New preset|TERM"
+        "audio settings|1010 20|Down Down Down Down Return|Audio Settings|TERM"
+    )
+    shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+    n=0
+    for case in "${cases[@]}"; do
+        IFS='|' read -r what point keys title quit <<<"$case"
+        n=$((n + 1))
+        home=$(new_home "home-$n")
+        write_session "$home"
+        start_program "$home"
+        # The window starts black; the toolbar answers once the panels are drawn.
+        for _ in $(seq 1 100); do
+            [[ $(import -window "$window" ppm:- | convert - -format %k info:) -gt 1000 ]] && break
+            sleep 0.1
+        done
+        xdotool mousemove --window "$window" $point click 1
+        if [[ -n $keys ]]; then
+            sleep 0.5
+            xdotool key $keys
+        fi
+        for _ in $(seq 1 100); do
+            shown "$title" && break
+            sleep 0.1
+        done
+        shown "$title" || fail "the $what did not come up"
+        if [[ $quit == close ]]; then
+            xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+            status=0
+            wait "$app" || status=$?
+            [[ $status -eq 0 ]] ||
+                fail "exit status $status after closing the window with the $what up: $(tail -c 2000 "$root/program.log")"
+        else
+            stop_program "$quit"
+        fi
+        expect_session "$home"
+        grep -q 'name="windowX"' "$(user_folder "$home")/standalone.xml" ||
+            fail "the window's place was not saved with the $what up"
+    done
+    ;;
 long-note)
     # A note of a million characters in the saved state is drawn cut short, and kept whole.
     start_display

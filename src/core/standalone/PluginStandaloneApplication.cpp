@@ -9,6 +9,29 @@
 namespace qx
 {
 
+namespace
+{
+
+// A box that opens another as it is dismissed gets that many rounds; then the program quits regardless.
+constexpr int dismissalRounds = 8;
+
+// JUCE deletes the modal boxes still up as it shuts down, even one that is part of another object (a file chooser's
+// box is), and the program aborts. So each box is dismissed first, as a cancel would, and the quit waits for the
+// answers.
+void quitOnceDialogsAreDismissed(int roundsLeft)
+{
+    auto* modals = juce::ModalComponentManager::getInstanceWithoutCreating();
+    if (roundsLeft > 0 && modals != nullptr && modals->cancelAllModalComponents())
+    {
+        // The answers come from the message loop, ahead of this.
+        juce::MessageManager::callAsync([roundsLeft] { quitOnceDialogsAreDismissed(roundsLeft - 1); });
+        return;
+    }
+    juce::JUCEApplicationBase::quit();
+}
+
+} // namespace
+
 PluginStandaloneApplication::PluginStandaloneApplication() = default;
 
 PluginStandaloneApplication::~PluginStandaloneApplication()
@@ -35,12 +58,17 @@ bool PluginStandaloneApplication::moreThanOneInstanceAllowed()
     return true;
 }
 
+void PluginStandaloneApplication::systemRequestedQuit()
+{
+    quitOnceDialogsAreDismissed(dismissalRounds);
+}
+
 void PluginStandaloneApplication::initialise(const juce::String&)
 {
     // Before any loop has run, so that a message box shown from an event never outgrows the run loop's room.
     dispatchRoom = std::make_unique<platform::EventDispatchRoom>();
     // After JUCE's start-up, which installs a Ctrl-C handler of its own.
-    quitSignals = std::make_unique<platform::QuitSignals>([] { juce::JUCEApplicationBase::quit(); });
+    quitSignals = std::make_unique<platform::QuitSignals>([this] { systemRequestedQuit(); });
 
     const auto held = platform::getHeldModifiers();
     window.reset();

@@ -29,7 +29,9 @@ public:
     void initialise(const juce::String& commandLine) override;
     void shutdown() override {}
     void anotherInstanceStarted(const juce::String&) override {}
-    void systemRequestedQuit() override { quit(); }
+    // Every quit, from the session, a signal or the window: the alerts, menus and choosers that are up are
+    // dismissed first.
+    void systemRequestedQuit() override;
 
     [[nodiscard]] PluginStandaloneWindow* getWindow() const { return window.get(); }
 

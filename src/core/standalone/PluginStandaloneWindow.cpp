@@ -237,7 +237,11 @@ void PluginStandaloneWindow::saveSettings()
 
 void PluginStandaloneWindow::closeButtonPressed()
 {
-    juce::JUCEApplicationBase::quit();
+    // The application dismisses what is up before it quits.
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+    else
+        juce::JUCEApplicationBase::quit();
 }
 
 void PluginStandaloneWindow::resized()
