@@ -132,7 +132,7 @@ void QorVantiqDSP::applyParameter(int index, float value, float normalised)
     case eq2Q:
         equaliser.set(index - eqOn, value);
         break;
-    case random:
+    case randomDrift:
         randomDepth = std::sqrt(normalised) * 2.4f;
         setBlockRateLfoRate(randomSource, 4.0f * normalised + 0.4f);
         break;

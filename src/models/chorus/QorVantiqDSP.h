@@ -32,7 +32,7 @@ public:
         eq2Gain,
         eq2Freq,
         eq2Q,
-        random,
+        randomDrift,
         timelineSync,
         dual,
         stereo,

@@ -295,7 +295,7 @@ void BinsonEchorec::applyParameter(int index, float value, float normalised)
     case outLevel:
         outputGain.setTargetDb(value);
         break;
-    case time:
+    case delayTime:
         timeSeconds = value;
         updateTimes();
         break;

@@ -88,7 +88,7 @@ public:
         inLevel,
         mix,
         outLevel,
-        time,
+        delayTime,
         syncSpeed,
         syncOnOff,
         feedbackTop,

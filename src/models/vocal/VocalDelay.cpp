@@ -70,7 +70,7 @@ void VocalDelay::writeNeutralRows()
     set(Echo::inLevel, 0.0f);
     set(Echo::mix, 4.0f);
     set(Echo::outLevel, 0.0f);
-    set(Echo::time, 0.33f);
+    set(Echo::delayTime, 0.33f);
     set(Echo::syncSpeed, 5.0f);
     set(Echo::syncOnOff, 0.0f);
     // Each drum row: feedback and selector 0, and only the fourth play and record heads.

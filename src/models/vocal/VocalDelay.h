@@ -18,7 +18,7 @@ public:
     void setVoicing(int voicing);
     // The mix position 0..1; the make-up gain follows it from 0 to +4 dB.
     void setAmount(float position);
-    void setTimeSeconds(float seconds) { echo.setParameter(BinsonEchorec::time, false, seconds); }
+    void setTimeSeconds(float seconds) { echo.setParameter(BinsonEchorec::delayTime, false, seconds); }
     void setSyncDivision(float division) { echo.setParameter(BinsonEchorec::syncSpeed, false, division); }
     void setSync(float on) { echo.setParameter(BinsonEchorec::syncOnOff, false, on); }
     void setLevelDb(float db) { echo.setParameter(BinsonEchorec::outLevel, false, db); }
