@@ -7,6 +7,7 @@
 //   qor_designer_map [RATE...]     (44100 and 48000 when none is given)
 
 #include "dsp/design/FilterDesigner.h"
+#include "dsp/design/MatchedDesign.h"
 
 #include <algorithm>
 #include <array>
@@ -99,18 +100,23 @@ Prototype prototypeOf(Form form, double w0, double d, double gainDb, double shap
 // A section's coefficients in the recursion's signs: y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2.
 struct Section
 {
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
 
     [[nodiscard]] double decibelsAt(double w, double rate) const
     {
         const Complex z = std::polar(1.0, -w / rate);
-        const Complex n = static_cast<double>(b0) + z * (static_cast<double>(b1) + z * static_cast<double>(b2));
-        const Complex a = 1.0 - z * (static_cast<double>(a1) + z * static_cast<double>(a2));
-        return 20.0 * std::log10(std::abs(n / a));
+        return 20.0 * std::log10(std::abs((b0 + z * (b1 + z * b2)) / (1.0 - z * (a1 + z * a2))));
+    }
+
+    // As the float section holds it.
+    [[nodiscard]] Section rounded() const
+    {
+        const auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+        return {f(b0), f(b1), f(b2), f(a1), f(a2)};
     }
 };
 
-// The bilinear transform with s = k (1 - z^-1) / (1 + z^-1), rounded to float.
+// The bilinear transform with s = k (1 - z^-1) / (1 + z^-1), in double precision.
 Section bilinear(const Prototype& p, double k)
 {
     const double kk = k * k;
@@ -120,16 +126,28 @@ Section bilinear(const Prototype& p, double k)
     const double b0 = p.b0 + p.b1 * k + p.b2 * kk;
     const double b1 = 2.0 * p.b0 - 2.0 * p.b2 * kk;
     const double b2 = p.b0 - p.b1 * k + p.b2 * kk;
-    return {static_cast<float>(b0 / a0), static_cast<float>(b1 / a0), static_cast<float>(b2 / a0),
-            static_cast<float>(-a1 / a0), static_cast<float>(-a2 / a0)};
+    return {b0 / a0, b1 / a0, b2 / a0, -a1 / a0, -a2 / a0};
 }
 
+// The float section that the models get.
 Section matched(const Prototype& p, double rate)
 {
     BiquadSection section;
     designMatchedFilter(&section, static_cast<float>(rate), static_cast<float>(p.b2), static_cast<float>(p.b1),
                         static_cast<float>(p.b0), 1.0f, static_cast<float>(p.a1), static_cast<float>(p.a0));
     return {section.b0, section.b1, section.b2, section.a1, section.a2};
+}
+
+// The same design before its coefficients are rounded to float: what the tables alone give.
+Section matchedInDouble(const Prototype& p, double rate)
+{
+    BiquadraticFilter filter;
+    filter.analogNumerator = {p.b0, p.b1, p.b2};
+    filter.analogDenominator = {p.a0, p.a1, 1.0};
+    designMatchedPrototype(filter, rate);
+    const auto& b = filter.digitalNumerator;
+    const auto& a = filter.digitalDenominator;
+    return {b[0], b[1], b[2], -a[1], -a[2]};
 }
 
 // Where a design is judged: a few hundred frequencies from 10 Hz to 0.95 of the Nyquist frequency, and the natural
@@ -189,6 +207,7 @@ struct Tally
     std::vector<double> errors;
     int worseThanBaseline = 0;     // by more than 0.1 dB
     int muchWorseThanBaseline = 0; // by more than 1 dB
+    int worseInDouble = 0;         // by more than 0.1 dB, all in double precision
     double worstExcess = -1e300;   // the largest margin over the better baseline
     std::string worstWhere;
     std::string excessWhere;
@@ -243,8 +262,14 @@ FormMap mapForm(Form form, double rate)
                     const auto p = prototypeOf(form, w0, d, gainDb, shape2);
                     const auto probe = probeFor(form, p, rate);
                     const double error = worstError(matched(p, rate), probe, rate);
-                    const double baseline = std::min(worstError(bilinear(p, 2.0 * rate), probe, rate),
-                                                     worstError(bilinear(p, prewarp), probe, rate));
+                    const auto plain = bilinear(p, 2.0 * rate);
+                    const auto prewarped = bilinear(p, prewarp);
+                    const double baseline = std::min(worstError(plain.rounded(), probe, rate),
+                                                     worstError(prewarped.rounded(), probe, rate));
+                    const double doubleExcess =
+                        worstError(matchedInDouble(p, rate), probe, rate) -
+                        std::min(worstError(plain, probe, rate), worstError(prewarped, probe, rate));
+                    tally.worseInDouble += doubleExcess > 0.1 ? 1 : 0;
                     (void)std::snprintf(where, sizeof where, "%.0f Hz, d %.3g, gain %g dB, shape %.3g", hz, d, gainDb,
                                         shape2);
                     tally.errors.push_back(error);
@@ -317,7 +342,8 @@ void printBells(double rate)
     const double d = 1.5 * 1.35;
     const Prototype p{1.0, a * w / d, w * w, w / d, w * w};
     std::printf("passive high bell at %.1f Hz: prototype %+.3f dB, matched %+.3f dB, plain %+.3f dB\n", w / (2.0 * pi),
-                p.decibelsAt(w), matched(p, rate).decibelsAt(w, rate), bilinear(p, 2.0 * rate).decibelsAt(w, rate));
+                p.decibelsAt(w), matched(p, rate).decibelsAt(w, rate),
+                bilinear(p, 2.0 * rate).rounded().decibelsAt(w, rate));
 }
 
 void printMap(double rate)
@@ -330,32 +356,35 @@ void printMap(double rate)
         worker.join();
 
     std::printf("\nrate %.0f Hz\n", rate);
-    std::printf("%-16s %-10s %8s %10s %10s %8s %8s %10s\n", "form", "f0/Nyq", "designs", "median dB", "worst dB",
-                ">0.1 dB", ">1 dB", "margin dB");
+    std::printf("%-16s %-10s %8s %10s %10s %8s %8s %10s %10s\n", "form", "f0/Nyq", "designs", "median dB", "worst dB",
+                ">0.1 dB", ">1 dB", "margin dB", "dbl >0.1");
     for (std::size_t f = 0; f < allForms.size(); ++f)
     {
         int designs = 0;
         int worse = 0;
         int muchWorse = 0;
+        int worseInDouble = 0;
         double worstExcess = -1e300;
         std::string excessWhere;
         for (std::size_t b = 0; b < bandEdges.size(); ++b)
         {
             const auto& t = maps[f].bands[b];
-            std::printf("%-16s %-10s %8zu %10.4f %10.4f %8d %8d %10.4f\n", b == 0 ? formNames[f] : "", bandNames[b],
-                        t.errors.size(), median(t.errors), t.worst, t.worseThanBaseline, t.muchWorseThanBaseline,
-                        t.worstExcess);
+            std::printf("%-16s %-10s %8zu %10.4f %10.4f %8d %8d %10.4f %10d\n", b == 0 ? formNames[f] : "",
+                        bandNames[b], t.errors.size(), median(t.errors), t.worst, t.worseThanBaseline,
+                        t.muchWorseThanBaseline, t.worstExcess, t.worseInDouble);
             designs += static_cast<int>(t.errors.size());
             worse += t.worseThanBaseline;
             muchWorse += t.muchWorseThanBaseline;
+            worseInDouble += t.worseInDouble;
             if (t.worstExcess > worstExcess)
             {
                 worstExcess = t.worstExcess;
                 excessWhere = t.excessWhere;
             }
         }
-        std::printf("%-16s %-10s %8d %21s %8.2f%% %8d %10.4f  at %s\n", "", "all", designs, "", 100.0 * worse / designs,
-                    muchWorse, worstExcess, excessWhere.c_str());
+        std::printf("%-16s %-10s %8d %21s %7.2f%% %8d %10.4f %9.2f%%  margin at %s\n", "", "all", designs, "",
+                    100.0 * worse / designs, muchWorse, worstExcess, 100.0 * worseInDouble / designs,
+                    excessWhere.c_str());
     }
     printBells(rate);
 }
@@ -366,12 +395,23 @@ int main(int argc, char** argv)
 {
     std::vector<double> rates;
     for (int i = 1; i < argc; ++i)
-        rates.push_back(std::atof(argv[i]));
+    {
+        char* end = nullptr;
+        const double rate = std::strtod(argv[i], &end);
+        if (end == argv[i] || *end != '\0' || !(rate > 0.0))
+        {
+            (void)std::fprintf(stderr, "usage: %s [RATE...]\n", argv[0]);
+            return 2;
+        }
+        rates.push_back(rate);
+    }
     if (rates.empty())
         rates = {44100.0, 48000.0};
-    std::printf("Error of the matched design against its prototype (the largest over the band shown, in dB); "
-                ">0.1 dB and >1 dB count the designs worse than the better of the plain and the pre-warped "
-                "bilinear transform by that much; margin is the largest such excess.\n");
+    std::printf("Error of the matched design's float section against its prototype (the largest over the band "
+                "shown, in dB); >0.1 dB and >1 dB count the designs worse than the better of the plain and the "
+                "pre-warped bilinear transform, also as float sections, by that much; margin is the largest such "
+                "excess; dbl >0.1 counts the same with every design kept in double precision, which leaves out "
+                "what rounding the coefficients to float does to corners low in the band.\n");
     for (const double rate : rates)
         printMap(rate);
     return 0;
