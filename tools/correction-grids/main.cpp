@@ -1,10 +1,13 @@
 // Fits the correction tables of the matched filter design and writes them as a C++ header of constants.
 //
-// Per node, at a sample rate of 1, the analogue prototype at the node's coordinates is the target. The unknowns
-// are the logarithms of the form's table values; the residual is the difference in ln |H|^2 between the corrected
-// digital design and the prototype over a spread of frequencies up to 0.9 pi. Levenberg-Marquardt walks up the
-// frequency axis from the previous node's solution, with a penalty that keeps neighbouring nodes close: without it
-// the tables get rough, and extrapolating from rough edges gives unstable treble designs.
+// Everything is at a sample rate of 1; the unknowns are the logarithms of the form's table values, and a design is
+// judged by its error in ln |H|^2 against the prototype up to 0.95 pi, the centre and the resonance weighted most.
+// The fit is for what the design reads, in three steps:
+//   1. each node alone, from the identity, the pre-warp, a spread of shapes and the row below it; the identity and
+//      the pre-warp are candidates themselves, so no node ends worse than both;
+//   2. sweeps that refit each node for the designs half-way to its neighbours as well, the neighbours as the
+//      previous sweep left them (so the result does not depend on the threads);
+//   3. the first two frequency rows together, for the designs below the axis that extrapolate from them.
 //
 //   qor_correction_grids OUTPUT.h
 
@@ -16,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <Eigen/Dense>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +31,8 @@ namespace
 
 constexpr double pi = std::numbers::pi;
 constexpr int maxUnknowns = 3;
-constexpr int threadCount = 3;
+constexpr int threadCount = 4;
+constexpr int sweepCount = 2;
 
 struct Form
 {
@@ -107,16 +113,21 @@ double analogueLogPower(const Prototype& p, double w)
     return std::log((nr * nr + ni * ni) / (dr * dr + di * di));
 }
 
-// One node's least-squares problem.
-class NodeFit
+using Values = std::array<double, maxUnknowns>;
+
+constexpr double decibelsPerLogPower = 10.0 / std::numbers::ln10;
+
+// One design that the tables serve: the prototype at some coordinates, measured as the design measures it, and the
+// frequencies where its response is judged, up to 0.95 of the Nyquist frequency and only where the prototype lies
+// within 60 dB of its largest value there (a notch: above its DC level less 20 dB; a low-pass: see below).
+class Target
 {
 public:
-    NodeFit(NumeratorForm nodeForm, const std::array<double, 4>& coordinates)
-        : form(nodeForm)
-        , unknowns(correctionLayoutFor(nodeForm).tableCount)
+    Target(NumeratorForm targetForm, const std::array<double, 4>& coordinates)
+        : form(targetForm)
+        , unknowns(correctionLayoutFor(targetForm).tableCount)
     {
-        prototype = prototypeAt(form, coordinates);
-
+        const Prototype prototype = prototypeAt(form, coordinates);
         BiquadraticFilter filter;
         for (int k = 0; k < 3; ++k)
         {
@@ -126,45 +137,84 @@ public:
         analysePrototype(parameters, filter, 1.0);
 
         const double w0 = parameters.naturalFrequency;
-        const double top = 0.9 * pi;
-        const double bottom = std::min(0.1 * w0, 0.003);
-        for (int i = 0; i < 24; ++i)
-            frequencies.push_back(bottom * std::pow(top / bottom, i / 23.0));
-        for (int i = 1; i <= 24; ++i)
-            frequencies.push_back(top * i / 24.0);
-        for (const double ratio : {0.5, 0.71, 1.41, 2.0})
-            if (w0 * ratio < top)
-                frequencies.push_back(w0 * ratio);
-        // A resonance is about d w0 wide: sample it across its width, or a sharp peak slips between the points.
-        const double halfWidth = 0.5 * std::min(parameters.damping, 1.0);
-        for (const double r : {-4.0, -2.0, -1.0, -0.5, 0.0, 0.5, 1.0, 2.0, 4.0})
-            if (w0 * std::exp(r * halfWidth) < top)
-                frequencies.push_back(w0 * std::exp(r * halfWidth));
-
-        // Notches: only the part above -20 dB is asked to match.
-        floor = form == NumeratorForm::squareAndConstant ? std::log(0.01) : -1e300;
-        double low = 1e300;
-        double high = -1e300;
-        for (const double w : frequencies)
+        const double top = 0.95 * pi;
+        const double bottom = std::min(0.1 * w0, 0.0014);
+        const auto add = [&](double w, double weight)
         {
-            const double t = std::max(analogueLogPower(prototype, w), floor);
-            targets.push_back(t);
-            low = std::min(low, t);
-            high = std::max(high, t);
-            cosines.push_back({std::cos(w), std::cos(2.0 * w)});
+            if (w < top)
+                points.push_back({w, weight});
+        };
+        for (int i = 0; i < 40; ++i)
+            add(bottom * std::pow(top / bottom, i / 39.0), 1.0);
+        for (int i = 1; i <= 12; ++i)
+            add(top * i / 12.0 * (1.0 - 1e-9), 1.0);
+        for (const double ratio : {0.5, 0.71, 1.41, 2.0})
+            add(w0 * ratio, 1.0);
+        // The centre and the resonance count most: a bell's gain and a peak's height are what is heard. A
+        // resonance is about d w0 wide, so it is sampled across that width.
+        const double halfWidth = 0.5 * std::min(parameters.damping, 1.0);
+        for (const double r : {-4.0, -2.0, -1.0, -0.5, 0.5, 1.0, 2.0, 4.0})
+            add(w0 * std::exp(r * halfWidth), 3.0);
+        add(w0, 10.0);
+
+        double largest = -1e300;
+        for (auto& point : points)
+        {
+            point.target = analogueLogPower(prototype, point.w);
+            point.cosines = {std::cos(point.w), std::cos(2.0 * point.w)};
+            largest = std::max(largest, point.target);
         }
-        span = high - low;
+        // The low-pass is judged 120 dB down, at half weight below 60 dB: its corrected numerator gains zeros that
+        // the prototype does not have, and they must not notch its stopband.
+        const bool deep = form == NumeratorForm::constant;
+        floor = form == NumeratorForm::squareAndConstant ? std::log(0.01)
+                                                         : largest - (deep ? 12.0 : 6.0) * std::numbers::ln10;
+        for (auto& point : points)
+            if (deep && point.target < largest - 6.0 * std::numbers::ln10)
+            {
+                point.weight *= 0.25;
+                point.judged = 0.5;
+            }
     }
 
     [[nodiscard]] int unknownCount() const { return unknowns; }
-    [[nodiscard]] double targetSpan() const { return span; }
 
-    // Residuals of the design at logarithmic table values u; false when the design is not finite.
-    bool residuals(const double* u, std::vector<double>& r) const
+    // The table values (not their logarithms) that leave the prototype as it is, apart from the Nyquist magnitude
+    // that the corrected prototype always takes: a natural-frequency factor of 1, or for the pre-warped design the
+    // factor that moves w0 to where the plain transform puts it back on w0. Null when that point is past Nyquist.
+    [[nodiscard]] std::optional<Values> plainValues(bool prewarped) const
+    {
+        const double w0 = parameters.naturalFrequency;
+        if (prewarped && w0 >= 0.98 * pi)
+            return std::nullopt;
+        Values t{prewarped ? 2.0 * std::tan(0.5 * w0) / w0 : 1.0, 1.0, 1.0};
+        const double rootM = std::sqrt(parameters.nyquistMagnitude);
+        switch (form)
+        {
+        case NumeratorForm::linear:
+            t[1] = 1.0 / rootM;
+            break;
+        case NumeratorForm::linearAndConstant:
+        case NumeratorForm::squareAndLinear:
+        case NumeratorForm::full:
+            t[1] = parameters.shape1 / rootM;
+            break;
+        case NumeratorForm::constant:
+        case NumeratorForm::squareAndConstant:
+            t[1] = 1e-4; // no s term
+            break;
+        default:
+            break;
+        }
+        return t;
+    }
+
+    // ln |H|^2 of the design with table values t at every point; false when it is not finite.
+    bool logPowers(const Values& t, std::vector<double>& out) const
     {
         CorrectionFactors factors;
-        for (int t = 0; t < unknowns; ++t)
-            setCorrectionFactor(factors, form, t, std::exp(u[t]));
+        for (int k = 0; k < unknowns; ++k)
+            setCorrectionFactor(factors, form, k, t[k]);
         BiquadraticFilter filter;
         loadCorrectedPrototype(filter, form, correctedParameters(form, parameters, factors));
         filter.bilinearTransform(1.0);
@@ -177,71 +227,158 @@ public:
         const double aConstant = a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
         const double aCos = 2.0 * (a[0] * a[1] + a[1] * a[2]);
         const double aCos2 = 2.0 * a[0] * a[2];
+        // Unstable poles give a finite but meaningless magnitude.
+        if (!(std::abs(a[2]) < 1.0 && std::abs(a[1]) < 1.0 + a[2]))
+            return false;
 
-        r.resize(targets.size());
-        for (std::size_t i = 0; i < targets.size(); ++i)
+        out.resize(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
         {
-            const auto [c1, c2] = cosines[i];
-            const double power = (bConstant + bCos * c1 + bCos2 * c2) / (aConstant + aCos * c1 + aCos2 * c2);
+            const auto [c1, c2] = points[i].cosines;
+            // A zero on the unit circle cancels to rounding noise, which may come out negative.
+            const double numerator = std::max(bConstant + bCos * c1 + bCos2 * c2, 1e-24 * bConstant);
+            const double power = numerator / (aConstant + aCos * c1 + aCos2 * c2);
             if (!(power > 0.0) || !std::isfinite(power))
                 return false;
-            r[i] = std::max(std::log(power), floor) - targets[i];
+            out[i] = std::log(power);
         }
         return true;
     }
 
+    // Weighted residuals (ln |H|^2, below the floor counted as the floor) appended to r; emphasis, when given,
+    // multiplies each point's weight.
+    bool appendResiduals(const Values& t, double weight, std::vector<double>& r, std::vector<double>& scratch,
+                         const std::vector<double>* emphasis = nullptr) const
+    {
+        if (!logPowers(t, scratch))
+            return false;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            r.push_back(weight * std::sqrt(points[i].weight * (emphasis != nullptr ? (*emphasis)[i] : 1.0)) *
+                        (std::max(scratch[i], floor) - std::max(points[i].target, floor)));
+        return true;
+    }
+
+    // Weights that lean a least-squares fit towards the largest errors of design t, so that refitting with them
+    // lowers the worst error (the measure a design is judged by) rather than the mean.
+    [[nodiscard]] std::vector<double> emphasisFor(const Values& t) const
+    {
+        std::vector<double> powers;
+        std::vector<double> emphasis(points.size(), 1.0);
+        if (!logPowers(t, powers))
+            return emphasis;
+        double worst = 1e-12;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (points[i].target >= floor)
+                worst = std::max(worst, std::abs(powers[i] - points[i].target));
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (points[i].target >= floor)
+            {
+                const double relative = std::abs(powers[i] - points[i].target) / worst;
+                emphasis[i] = 1.0 + 20.0 * relative * relative * relative * relative / points[i].weight;
+            }
+        return emphasis;
+    }
+
+    // The largest error in dB where the response is judged.
+    [[nodiscard]] double worstDb(const Values& t, std::vector<double>& scratch) const
+    {
+        if (!logPowers(t, scratch))
+            return 1e9;
+        double worst = 0.0;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (points[i].target >= floor)
+                worst = std::max(worst, points[i].judged * std::abs(scratch[i] - points[i].target));
+        return decibelsPerLogPower * worst;
+    }
+
 private:
+    struct Point
+    {
+        double w = 0.0;
+        double weight = 1.0;
+        double judged = 1.0; // the share of its error that counts towards the worst
+        double target = 0.0;
+        std::array<double, 2> cosines{};
+    };
+
     NumeratorForm form;
     int unknowns;
-    Prototype prototype;
     PrototypeParameters parameters;
-    std::vector<double> frequencies;
-    std::vector<double> targets;
-    std::vector<std::array<double, 2>> cosines;
+    std::vector<Point> points;
     double floor = 0.0;
-    double span = 0.0;
 };
 
-using Values = std::array<double, maxUnknowns>;
-
-struct FitResult
+// The logarithms of table values, kept inside a range where the designs stay representable.
+Values logsOf(const Values& t)
 {
     Values u{};
-    double cost = 0.0;
-};
+    for (std::size_t k = 0; k < t.size(); ++k)
+        u[k] = std::log(t[k]);
+    return u;
+}
 
-// Levenberg-Marquardt on the node's residuals plus lambda (u - anchor).
-FitResult fitNode(const NodeFit& node, const Values& start, const Values& anchor, double lambda)
+Values valuesOf(const Values& u)
 {
-    const int n = node.unknownCount();
-    std::vector<double> r;
-    std::vector<double> shifted;
+    Values t{};
+    for (std::size_t k = 0; k < u.size(); ++k)
+        t[k] = std::exp(u[k]);
+    return t;
+}
 
-    const auto costAt = [&](const Values& u, std::vector<double>& out)
+using ResidualsOf = std::function<bool(const Values& u, std::vector<double>& r)>;
+
+// Corrections far from the plain design can fit a node as well as a near one (the real poles of a heavily damped
+// prototype move along a family of near-equal designs) but blend badly with their neighbours: a pull towards the
+// plain design's values, in logarithms, keeps the fit in the near family and flat directions finite.
+constexpr double plainPull = 0.05;
+
+// The pull on each table of a form: the shape values of the forms other than the full one are values, not factors,
+// and the plain design's (no s term at all for a notch or a low-pass) is no guide for them, so they get only a weak
+// pull that keeps flat directions finite.
+Values pullsFor(NumeratorForm form)
+{
+    const bool shapeIsValue = correctionLayoutFor(form).tableCount == 3 && form != NumeratorForm::full;
+    return {plainPull, shapeIsValue ? 1e-3 : plainPull, plainPull};
+}
+
+// Levenberg-Marquardt over the n logarithmic table values, pulled towards the plain values.
+template <std::size_t N>
+std::array<double, N>
+levenbergMarquardt(int n, const std::function<bool(const std::array<double, N>&, std::vector<double>&)>& residualsOf,
+                   const std::array<double, N>& start, const std::array<double, N>& plain,
+                   const std::array<double, N>& pull, int maxIterations)
+{
+    using Vector = std::array<double, N>;
+    constexpr double lowest = -14.0;
+    constexpr double highest = 9.0;
+    const auto costOf = [&](const Vector& u, std::vector<double>& r)
     {
-        if (!node.residuals(u.data(), out))
+        r.clear();
+        if (!residualsOf(u, r))
             return 1e300;
         double sum = 0.0;
-        for (const double v : out)
+        for (const double v : r)
             sum += v * v;
         for (int k = 0; k < n; ++k)
-            sum += lambda * lambda * (u[k] - anchor[k]) * (u[k] - anchor[k]);
+            sum += pull[k] * pull[k] * (u[k] - plain[k]) * (u[k] - plain[k]);
         return sum;
     };
 
-    Values u = start;
-    double cost = costAt(u, r);
+    std::vector<double> r;
+    std::vector<double> shifted;
+    std::vector<double> candidateResiduals;
+    Vector u = start;
+    double cost = costOf(u, r);
     double mu = 1e-3;
-    for (int iteration = 0; iteration < 100 && cost < 1e300; ++iteration)
+    for (int iteration = 0; iteration < maxIterations && cost < 1e300; ++iteration)
     {
-        // Jacobian by forward differences.
         constexpr double h = 1e-7;
         Eigen::MatrixXd jacobian(static_cast<Eigen::Index>(r.size()), n);
         for (int k = 0; k < n; ++k)
         {
-            Values probe = u;
+            Vector probe = u;
             probe[k] += h;
-            if (!node.residuals(probe.data(), shifted))
+            if (costOf(probe, shifted) >= 1e300 || shifted.size() != r.size())
                 shifted = r;
             for (std::size_t i = 0; i < r.size(); ++i)
                 jacobian(static_cast<Eigen::Index>(i), k) = (shifted[i] - r[i]) / h;
@@ -251,8 +388,8 @@ FitResult fitNode(const NodeFit& node, const Values& start, const Values& anchor
         Eigen::VectorXd gradient = jacobian.transpose() * residual;
         for (int k = 0; k < n; ++k)
         {
-            normal(k, k) += lambda * lambda;
-            gradient(k) += lambda * lambda * (u[k] - anchor[k]);
+            normal(k, k) += pull[k] * pull[k];
+            gradient(k) += pull[k] * pull[k] * (u[k] - plain[k]);
         }
 
         bool improved = false;
@@ -263,21 +400,20 @@ FitResult fitNode(const NodeFit& node, const Values& start, const Values& anchor
                 damped(k, k) += mu * (normal(k, k) + 1e-12);
             const Eigen::VectorXd step = damped.ldlt().solve(-gradient);
 
-            Values candidate = u;
+            Vector candidate = u;
             for (int k = 0; k < n; ++k)
-                candidate[k] += std::clamp(step(k), -2.0, 2.0);
-            std::vector<double> candidateResiduals;
-            const double candidateCost = costAt(candidate, candidateResiduals);
+                candidate[k] = std::clamp(candidate[k] + std::clamp(step(k), -2.0, 2.0), lowest, highest);
+            const double candidateCost = costOf(candidate, candidateResiduals);
             if (candidateCost < cost)
             {
-                const bool converged = cost - candidateCost < 1e-14 * (1.0 + cost);
+                const bool converged = cost - candidateCost < 1e-10 * (1.0 + cost);
                 u = candidate;
                 cost = candidateCost;
-                r = candidateResiduals;
+                std::swap(r, candidateResiduals);
                 mu = std::max(mu / 3.0, 1e-12);
                 improved = true;
                 if (converged)
-                    return {u, cost};
+                    return u;
             }
             else
             {
@@ -287,131 +423,395 @@ FitResult fitNode(const NodeFit& node, const Values& start, const Values& anchor
         if (!improved)
             break;
     }
-    return {u, cost};
+    return u;
 }
 
-// Low corners at high sample rates lie below the frequency axis (down to about -0.33 for 20 Hz at 192 kHz), where
-// the lookup extrapolates the first two rows linearly. Values that vary exponentially there (the band-pass shape
-// grows as the root of the Nyquist magnitude falls) would extrapolate badly, so the first two rows are replaced by
-// the least-squares line through them and through fits at nodes below the axis.
-template <typename CoordinatesOf, typename Row>
-void fitLowEdge(NumeratorForm form, int n, std::size_t leaf, const CoordinatesOf& coordinatesOf, const Row& row)
+// Where each node lies on its form's axes.
+class Grid
 {
-    const auto& axis = correctionLayoutFor(form).axes[0];
-    const double step = axis[1] - axis[0];
-    constexpr std::array<double, 2> below{-0.12, -0.24};
-
-    std::array<double, 4> xs{axis[0], axis[1], below[0], below[1]};
-    std::array<Values, 4> logs{row(0), row(1), {}, {}};
-    Values previous = row(0);
-    for (std::size_t k = 0; k < below.size(); ++k)
+public:
+    explicit Grid(NumeratorForm gridForm) : form(gridForm), layout(correctionLayoutFor(gridForm))
     {
-        auto x = coordinatesOf(0, leaf);
-        x[0] = below[k];
-        const NodeFit node(form, x);
-        const double lambda = std::max(std::min(1.0, node.targetSpan()), 1e-3);
-        previous = fitNode(node, previous, previous, lambda).u;
-        logs[2 + k] = previous;
-    }
-
-    // The rows on the axis count twice: inside the axis they are what the lookup returns.
-    constexpr std::array<double, 4> weights{3.0, 3.0, 1.0, 1.0};
-    for (int t = 0; t < n; ++t)
-    {
-        double sw = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
-        for (std::size_t k = 0; k < xs.size(); ++k)
+        std::size_t stride = 1;
+        for (int level = layout.dimensions - 1; level >= 0; --level)
         {
-            const double y = std::exp(logs[k][t]);
-            sw += weights[k];
-            sx += weights[k] * xs[k];
-            sy += weights[k] * y;
-            sxx += weights[k] * xs[k] * xs[k];
-            sxy += weights[k] * xs[k] * y;
-        }
-        const double slope = (sw * sxy - sx * sy) / (sw * sxx - sx * sx);
-        const double intercept = (sy - slope * sx) / sw;
-        const double first = intercept + slope * axis[0];
-        const double second = intercept + slope * (axis[0] + step);
-        if (first > 0.0 && second > 0.0)
-        {
-            row(0)[t] = std::log(first);
-            row(1)[t] = std::log(second);
+            strides[level] = stride;
+            stride *= layout.axes[level].size();
         }
     }
-}
 
-// Fits one chain group: every node that shares the coordinates between the frequency axis and the leaf axis.
-// The first frequency row walks along the leaf axis from a few starting points; each leaf then walks up in frequency.
-void fitGroup(NumeratorForm form, std::size_t middleIndex, std::vector<Values>& solutions)
-{
-    const auto& layout = correctionLayoutFor(form);
-    const int dims = layout.dimensions;
-    const int n = layout.tableCount;
-    const auto frequencyCount = layout.axes[0].size();
-    const auto leafCount = layout.axes[dims - 1].size();
+    [[nodiscard]] std::size_t size() const { return layout.valueCount(); }
+    [[nodiscard]] int dimensions() const { return layout.dimensions; }
+    [[nodiscard]] int tableCount() const { return layout.tableCount; }
+    [[nodiscard]] std::size_t stride(int level) const { return strides[level]; }
+    [[nodiscard]] std::size_t countAlong(int level) const { return layout.axes[level].size(); }
+    [[nodiscard]] std::size_t indexAlong(std::size_t node, int level) const
+    {
+        return node / strides[level] % layout.axes[level].size();
+    }
+    [[nodiscard]] double axisEntry(int level, std::size_t i) const { return layout.axes[level][i]; }
 
-    std::size_t middleCount = 1;
-    for (int level = 1; level < dims - 1; ++level)
-        middleCount *= layout.axes[level].size();
-
-    const auto coordinatesOf = [&](std::size_t frequency, std::size_t leaf)
+    [[nodiscard]] std::array<double, 4> coordinatesOf(std::size_t node) const
     {
         std::array<double, 4> x{};
-        x[0] = layout.axes[0][frequency];
-        std::size_t rest = middleIndex;
-        for (int level = dims - 2; level >= 1; --level)
-        {
-            const auto size = layout.axes[level].size();
-            x[level] = layout.axes[level][rest % size];
-            rest /= size;
-        }
-        x[dims - 1] = layout.axes[dims - 1][leaf];
+        for (int level = 0; level < layout.dimensions; ++level)
+            x[level] = layout.axes[level][indexAlong(node, level)];
         return x;
+    }
+
+    NumeratorForm form;
+
+private:
+    const CorrectionLayout& layout;
+    std::array<std::size_t, 4> strides{};
+};
+
+struct NodeStart
+{
+    Values u{};
+    Values plain{};            // logarithms of the identity's values
+    double plainWorstDb = 1e9; // the better of the identity and the pre-warp, at the node
+};
+
+// Fits a node by itself from the identity, the pre-warp and a spread of shapes; the identity and the pre-warp are
+// candidates themselves, so no node ends worse than both.
+NodeStart fitAlone(const Grid& grid, std::size_t node, const Values* below)
+{
+    const Target target(grid.form, grid.coordinatesOf(node));
+    const int n = grid.tableCount();
+    std::vector<double> scratch;
+
+    std::vector<Values> starts;
+    NodeStart best;
+    for (const bool prewarped : {false, true})
+        if (const auto t = target.plainValues(prewarped))
+        {
+            best.plainWorstDb = std::min(best.plainWorstDb, target.worstDb(*t, scratch));
+            // Low in the band the pre-warp hardly differs from the identity: one fit from there is enough.
+            if (starts.empty() || std::abs((*t)[0] / starts[0][0] - 1.0) > 1e-3)
+                starts.push_back(*t);
+        }
+
+    const bool shapeIsValue = n == 3 && grid.form != NumeratorForm::full;
+    if (shapeIsValue)
+        for (const double guess : {0.3, 1.0, 3.0, 10.0})
+            starts.push_back({starts[0][0], guess, 1.0});
+    if (below != nullptr)
+        starts.push_back(valuesOf(*below));
+
+    std::vector<double> emphasis;
+    const ResidualsOf residualsOf = [&](const Values& u, std::vector<double>& r)
+    {
+        std::vector<double> local;
+        return target.appendResiduals(valuesOf(u), 1.0, r, local, emphasis.empty() ? nullptr : &emphasis);
     };
-    const auto indexOf = [&](std::size_t frequency, std::size_t leaf)
-    { return (frequency * middleCount + middleIndex) * leafCount + leaf; };
-
-    // Tables of values (not factors) start from a spread of guesses; a weak pull keeps flat directions finite.
-    const bool shapeIsValue = n == 3 && form != NumeratorForm::full;
-    constexpr double weakPull = 1e-3;
-    Values previous{};
-    for (std::size_t leaf = 0; leaf < leafCount; ++leaf)
+    // The best at the node, less a charge for its distance from the plain design (see plainPull), and never one
+    // worse than the identity and the pre-warp.
+    struct Candidate
     {
-        const NodeFit node(form, coordinatesOf(0, leaf));
-        FitResult best;
-        best.cost = 1e301;
-        std::vector<Values> starts;
-        if (leaf == 0)
+        Values u{};
+        double worst = 0.0;
+    };
+    std::vector<Candidate> candidates;
+    const Values plain = logsOf(starts[0]);
+    const Values pulls = pullsFor(grid.form);
+    best.plain = plain;
+    best.u = plain;
+    for (const auto& t : starts)
+    {
+        const Values from = logsOf(t);
+        emphasis.clear();
+        const Values fitted = levenbergMarquardt(n, residualsOf, from, plain, pulls, 60);
+        emphasis = target.emphasisFor(valuesOf(fitted));
+        const Values levelled = levenbergMarquardt(n, residualsOf, fitted, plain, pulls, 30);
+        for (const auto& u : {from, fitted, levelled})
+            candidates.push_back({u, target.worstDb(valuesOf(u), scratch)});
+    }
+    // Charged for its distance from the row below, where there is one, so that rows stay in one family.
+    const Values& reference = below != nullptr ? *below : plain;
+    double bestScore = 1e300;
+    for (const auto& c : candidates)
+    {
+        double distance = 0.0;
+        for (int k = 0; k < n; ++k)
+            distance += pulls[k] / plainPull * (c.u[k] - reference[k]) * (c.u[k] - reference[k]);
+        const double score = c.worst + (below != nullptr ? 2.0 : 0.1) * std::sqrt(distance);
+        if (score < bestScore && c.worst <= best.plainWorstDb + 1e-9)
         {
-            for (const double guess :
-                 shapeIsValue ? std::vector<double>{0.3, 1.0, 3.0, 10.0, 30.0} : std::vector<double>{1.0})
-                starts.push_back({0.0, std::log(guess), 0.0});
+            bestScore = score;
+            best.u = c.u;
         }
-        else
+    }
+    return best;
+}
+
+// What a design between nodes reads: along one axis, the two nodes' values blended; below the frequency axis, the
+// line through the first two rows, and where that line falls to zero or below, the first row (as the lookup does).
+struct Reading
+{
+    std::array<double, 4> x{};
+    double own = 0.0;         // weight of this node's value
+    double otherWeight = 0.0; // weight of the other node's value
+    std::size_t other = 0;
+    bool belowAxis = false;
+    bool ownIsFirstRow = false;
+};
+
+// Refits a node for the designs that read it: at the node and half-way to each neighbour, with the neighbours as
+// the previous sweep left them, and for the first two frequency rows the extrapolated designs below the axis.
+// The result is kept only while the node itself stays no worse than the identity and the pre-warp.
+Values fitForReadings(const Grid& grid, std::size_t node, const std::vector<Values>& current, const NodeStart& start)
+{
+    const int n = grid.tableCount();
+    const auto x = grid.coordinatesOf(node);
+    std::vector<Reading> readings;
+    readings.push_back({x, 1.0, 0.0, node, false, false});
+    for (int level = 0; level < grid.dimensions(); ++level)
+    {
+        const std::size_t i = grid.indexAlong(node, level);
+        for (const int side : {-1, 1})
         {
-            starts.push_back(previous);
+            if ((side < 0 && i == 0) || (side > 0 && i + 1 == grid.countAlong(level)))
+                continue;
+            const std::size_t j = side < 0 ? i - 1 : i + 1;
+            Reading reading{x, 0.5, 0.5, side < 0 ? node - grid.stride(level) : node + grid.stride(level)};
+            reading.x[level] = 0.5 * (grid.axisEntry(level, i) + grid.axisEntry(level, j));
+            readings.push_back(reading);
         }
-        for (const auto& start : starts)
+    }
+    const std::size_t row = grid.indexAlong(node, 0);
+    if (row < 2)
+    {
+        // Low corners at high sample rates: 20 Hz lies at -0.11 at 44.1 kHz and at -0.33 at 192 kHz.
+        const double step = grid.axisEntry(0, 1) - grid.axisEntry(0, 0);
+        for (const double below : {0.12, 0.33})
         {
-            const auto result = fitNode(node, start, start, weakPull);
-            if (result.cost < best.cost)
-                best = result;
+            const double steps = below / step;
+            Reading reading;
+            reading.x = x;
+            reading.x[0] = grid.axisEntry(0, 0) - below;
+            reading.belowAxis = true;
+            reading.ownIsFirstRow = row == 0;
+            // value = (1 + k) first - k second
+            reading.own = row == 0 ? 1.0 + steps : -steps;
+            reading.otherWeight = row == 0 ? -steps : 1.0 + steps;
+            reading.other = row == 0 ? node + grid.stride(0) : node - grid.stride(0);
+            readings.push_back(reading);
         }
-        solutions[indexOf(0, leaf)] = best.u;
-        previous = best.u;
     }
 
-    for (std::size_t leaf = 0; leaf < leafCount; ++leaf)
+    std::vector<Target> targets;
+    targets.reserve(readings.size());
+    for (const auto& reading : readings)
+        targets.emplace_back(grid.form, reading.x);
+
+    const auto valuesAt = [&](const Reading& reading, const Values& own)
     {
-        for (std::size_t frequency = 1; frequency < frequencyCount; ++frequency)
+        const Values other = valuesOf(current[reading.other]);
+        Values t{1.0, 1.0, 1.0};
+        for (int k = 0; k < n; ++k)
         {
-            const NodeFit node(form, coordinatesOf(frequency, leaf));
-            const Values& before = solutions[indexOf(frequency - 1, leaf)];
-            const double lambda = std::min(1.0, node.targetSpan());
-            solutions[indexOf(frequency, leaf)] = fitNode(node, before, before, std::max(lambda, weakPull)).u;
+            t[k] = reading.own * own[k] + reading.otherWeight * other[k];
+            if (reading.belowAxis && !(t[k] > 0.0))
+                t[k] = reading.ownIsFirstRow ? own[k] : other[k];
         }
-        fitLowEdge(form, n, leaf, coordinatesOf, [&](std::size_t f) -> Values& { return solutions[indexOf(f, leaf)]; });
+        return t;
+    };
+    const ResidualsOf residualsOf = [&](const Values& u, std::vector<double>& r)
+    {
+        const Values own = valuesOf(u);
+        std::vector<double> scratch;
+        for (std::size_t k = 0; k < readings.size(); ++k)
+            if (!targets[k].appendResiduals(valuesAt(readings[k], own), 1.0, r, scratch))
+                return false;
+        return true;
+    };
+
+    // From where the node stands and, when that is far from it, from the plain design, which may lie in a better
+    // basin for the blend.
+    std::vector<double> r;
+    std::vector<double> scratch;
+    const double currentWorst = targets[0].worstDb(valuesOf(current[node]), scratch);
+    Values best = current[node];
+    double bestCost = 1e300;
+    double distance = 0.0;
+    for (int k = 0; k < n; ++k)
+        distance += (current[node][k] - start.plain[k]) * (current[node][k] - start.plain[k]);
+    std::vector<Values> froms{current[node]};
+    if (distance > 0.1)
+        froms.push_back(start.plain);
+    for (const auto& from : froms)
+    {
+        const Values refitted = levenbergMarquardt(n, residualsOf, from, start.plain, pullsFor(grid.form), 20);
+        if (targets[0].worstDb(valuesOf(refitted), scratch) > std::max(start.plainWorstDb, currentWorst))
+            continue;
+        r.clear();
+        if (!residualsOf(refitted, r))
+            continue;
+        double cost = 0.0;
+        for (const double v : r)
+            cost += v * v;
+        if (cost < bestCost)
+        {
+            bestCost = cost;
+            best = refitted;
+        }
     }
+    return best;
+}
+
+// The first two frequency rows alone decide every design below the axis, so they are fitted together along each
+// line of the other coordinates: for the designs at both rows, half-way between them and to the third row, and at
+// the extrapolated coordinates below the axis. Each row stays within edgeSlackDb of its identity and pre-warp.
+// A compromise: the line through two rows cannot follow values that grow exponentially below the axis (the
+// band-pass shape, as the root of the Nyquist magnitude), and corners of 20 Hz at 192 kHz lie at -0.33. The two rows
+// may give up this much at their own coordinates for the designs below them.
+constexpr double edgeSlackDb = 0.2;
+
+void fitLowEdge(const Grid& grid, std::size_t first, std::vector<Values>& solutions,
+                const std::vector<NodeStart>& starts)
+{
+    using Joint = std::array<double, 2 * maxUnknowns>;
+    const int n = grid.tableCount();
+    const std::size_t second = first + grid.stride(0);
+    const std::size_t third = second + grid.stride(0);
+    const double step = grid.axisEntry(0, 1) - grid.axisEntry(0, 0);
+
+    struct EdgeReading
+    {
+        double x = 0.0;
+        double firstWeight = 0.0;
+        double secondWeight = 0.0;
+        double thirdWeight = 0.0;
+        bool belowAxis = false;
+    };
+    const std::vector<EdgeReading> readings{
+        {grid.axisEntry(0, 0), 1.0, 0.0, 0.0, false},
+        {grid.axisEntry(0, 1), 0.0, 1.0, 0.0, false},
+        {grid.axisEntry(0, 0) + 0.5 * step, 0.5, 0.5, 0.0, false},
+        {grid.axisEntry(0, 1) + 0.5 * step, 0.0, 0.5, 0.5, false},
+        {-0.12, 1.0 + 0.12 / step, -0.12 / step, 0.0, true},
+        {-0.33, 1.0 + 0.33 / step, -0.33 / step, 0.0, true},
+    };
+    std::vector<Target> targets;
+    for (const auto& reading : readings)
+    {
+        auto x = grid.coordinatesOf(first);
+        x[0] = reading.x;
+        targets.emplace_back(grid.form, x);
+    }
+
+    const Values thirdValues = valuesOf(solutions[third]);
+    const std::function<bool(const Joint&, std::vector<double>&)> residualsOf =
+        [&](const Joint& u, std::vector<double>& r)
+    {
+        Values a{1.0, 1.0, 1.0};
+        Values b{1.0, 1.0, 1.0};
+        for (int k = 0; k < n; ++k)
+        {
+            a[k] = std::exp(u[k]);
+            b[k] = std::exp(u[maxUnknowns + k]);
+        }
+        std::vector<double> scratch;
+        for (std::size_t i = 0; i < readings.size(); ++i)
+        {
+            const auto& reading = readings[i];
+            Values t{1.0, 1.0, 1.0};
+            for (int k = 0; k < n; ++k)
+            {
+                t[k] = reading.firstWeight * a[k] + reading.secondWeight * b[k] + reading.thirdWeight * thirdValues[k];
+                if (reading.belowAxis && !(t[k] > 0.0))
+                    t[k] = a[k];
+            }
+            // Below the axis the line is all the lookup has; those designs count most.
+            if (!targets[i].appendResiduals(t, reading.belowAxis ? 3.0 : 1.0, r, scratch))
+                return false;
+        }
+        return true;
+    };
+
+    Joint from{};
+    Joint plain{};
+    Joint pull{};
+    const Values pulls = pullsFor(grid.form);
+    for (int k = 0; k < maxUnknowns; ++k)
+    {
+        from[k] = solutions[first][k];
+        from[maxUnknowns + k] = solutions[second][k];
+        plain[k] = starts[first].plain[k];
+        plain[maxUnknowns + k] = starts[second].plain[k];
+        pull[k] = pull[maxUnknowns + k] = pulls[k];
+    }
+    // Unused slots of a form with two tables stay where they are.
+    std::array<int, 2 * maxUnknowns> order{};
+    const int count = 2 * n;
+    for (int k = 0; k < n; ++k)
+    {
+        order[k] = k;
+        order[n + k] = maxUnknowns + k;
+    }
+    const std::function<bool(const Joint&, std::vector<double>&)> packed = [&](const Joint& v, std::vector<double>& r)
+    {
+        Joint u = from;
+        for (int k = 0; k < count; ++k)
+            u[order[k]] = v[k];
+        return residualsOf(u, r);
+    };
+    Joint start{};
+    Joint plainPacked{};
+    Joint pullPacked{};
+    for (int k = 0; k < count; ++k)
+    {
+        start[k] = from[order[k]];
+        plainPacked[k] = plain[order[k]];
+        pullPacked[k] = pull[order[k]];
+    }
+    const Joint fittedPacked = levenbergMarquardt(count, packed, start, plainPacked, pullPacked, 40);
+    Joint fitted = from;
+    for (int k = 0; k < count; ++k)
+        fitted[order[k]] = fittedPacked[k];
+
+    // Where the whole step would leave a row worse than its plain design, as much of it as keeps both rows so.
+    std::vector<double> scratch;
+    const auto noWorse = [&](const Target& target, const Values& u, const NodeStart& node, const Values& before)
+    {
+        return target.worstDb(valuesOf(u), scratch) <=
+               std::max(node.plainWorstDb, target.worstDb(valuesOf(before), scratch)) + edgeSlackDb;
+    };
+    for (const double share : {1.0, 0.8, 0.6, 0.4, 0.2})
+    {
+        Values a{};
+        Values b{};
+        for (int k = 0; k < maxUnknowns; ++k)
+        {
+            a[k] = from[k] + share * (fitted[k] - from[k]);
+            b[k] = from[maxUnknowns + k] + share * (fitted[maxUnknowns + k] - from[maxUnknowns + k]);
+        }
+        if (noWorse(targets[0], a, starts[first], solutions[first]) &&
+            noWorse(targets[1], b, starts[second], solutions[second]))
+        {
+            solutions[first] = a;
+            solutions[second] = b;
+            return;
+        }
+    }
+}
+
+// Nodes are shared out by index, and every sweep reads only the previous one, so the result does not depend on
+// the threads.
+template <typename Work>
+void forEachNode(std::size_t count, const Work& work)
+{
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < threadCount; ++worker)
+        workers.emplace_back(
+            [&, worker]
+            {
+                for (std::size_t node = static_cast<std::size_t>(worker); node < count; node += threadCount)
+                    work(node);
+            });
+    for (auto& worker : workers)
+        worker.join();
 }
 
 // A numerator equal to the denominator of the full form lies at 0 dB on the diagonal shape = damping, and is flat
@@ -451,24 +851,32 @@ void makeFlatExact(std::vector<Values>& solutions)
 
 std::vector<Values> fitForm(NumeratorForm form)
 {
-    const auto& layout = correctionLayoutFor(form);
-    std::vector<Values> solutions(layout.valueCount());
+    const Grid grid(form);
+    // Each line up the frequency axis in order, every node also tried from the one below it.
+    std::vector<NodeStart> starts(grid.size());
+    const std::size_t lines = grid.stride(0);
+    forEachNode(lines,
+                [&](std::size_t line)
+                {
+                    for (std::size_t f = 0; f < grid.countAlong(0); ++f)
+                    {
+                        const std::size_t node = line + f * lines;
+                        starts[node] = fitAlone(grid, node, f == 0 ? nullptr : &starts[node - lines].u);
+                    }
+                });
+    std::vector<Values> solutions(grid.size());
+    for (std::size_t node = 0; node < grid.size(); ++node)
+        solutions[node] = starts[node].u;
 
-    std::size_t groups = 1;
-    for (int level = 1; level < layout.dimensions - 1; ++level)
-        groups *= layout.axes[level].size();
+    for (int sweep = 0; sweep < sweepCount; ++sweep)
+    {
+        std::vector<Values> next(grid.size());
+        forEachNode(grid.size(),
+                    [&](std::size_t node) { next[node] = fitForReadings(grid, node, solutions, starts[node]); });
+        solutions = std::move(next);
+    }
 
-    // Groups are independent, so the result does not depend on how they are shared out.
-    std::vector<std::thread> workers;
-    for (int worker = 0; worker < threadCount; ++worker)
-        workers.emplace_back(
-            [&, worker]
-            {
-                for (std::size_t group = static_cast<std::size_t>(worker); group < groups; group += threadCount)
-                    fitGroup(form, group, solutions);
-            });
-    for (auto& worker : workers)
-        worker.join();
+    forEachNode(lines, [&](std::size_t line) { fitLowEdge(grid, line, solutions, starts); });
 
     if (form == NumeratorForm::full)
         makeFlatExact(solutions);
