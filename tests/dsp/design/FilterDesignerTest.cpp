@@ -5,6 +5,7 @@
 #include "dsp/design/MatchedDesign.h"
 #include "support/AllocationGuard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -305,6 +306,43 @@ TEST(MatchedDesign, FollowsThePrototypeAcrossTheAudioBand)
         RecordProperty(std::string(kind.name) + " worst dB (design, section, plain)",
                        std::to_string(worstDesign) + ", " + std::to_string(worstSection) + ", " +
                            std::to_string(worstPlain));
+    }
+}
+
+// A bell's prototype has exactly its gain at the centre, so that is where an error is heard first. Over treble and
+// mid bells of 3 to 16.6 dB either way the matched design keeps it to 0.02 dB in the median.
+TEST(MatchedDesign, BellsKeepTheirGainAtTheCentre)
+{
+    for (const double rate : {44100.0, 48000.0})
+    {
+        std::vector<double> errors;
+        for (int i = 0; i <= 24; ++i)
+            for (int j = 0; j <= 6; ++j)
+                for (const double gainDb : {-16.6, -12.0, -9.0, -6.0, -3.0, 3.0, 6.0, 9.0, 12.0, 16.6})
+                {
+                    const double hz = 1000.0 * std::pow(15.0, i / 24.0);
+                    const double q = 0.5 * std::pow(8.0, j / 6.0);
+                    BiquadSection section;
+                    section.setPeakMatched(static_cast<float>(rate), static_cast<float>(gainDb), static_cast<float>(hz),
+                                           static_cast<float>(q));
+                    errors.push_back(std::abs(sectionDecibels(section, hz, rate) - gainDb));
+                }
+        std::nth_element(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(errors.size() / 2), errors.end());
+        EXPECT_LT(errors[errors.size() / 2], 0.02) << rate;
+    }
+}
+
+// The passive pair's high bell at its lowest frequency, full boost and the narrowest bandwidth:
+// (s^2 + a w / d s + w^2) / (s^2 + w / d s + w^2) with a = 10^(16.6 / 20) peaks at s = j w with exactly a.
+TEST(MatchedDesign, ThePassivePairsHighBellPeaksAtItsPrototypesGain)
+{
+    const double w = 19100.3203;
+    const double a = std::pow(10.0, 16.6 / 20.0);
+    const double d = 1.5 * 1.35;
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+    {
+        const auto section = matched({1.0, a * w / d, w * w, 1.0, w / d, w * w}, rate);
+        EXPECT_NEAR(sectionDecibels(section, w / (2.0 * pi), rate), 16.6, 0.05) << rate;
     }
 }
 
