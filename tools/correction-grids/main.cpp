@@ -473,6 +473,20 @@ struct NodeStart
     double plainWorstDb = 1e9; // the better of the identity and the pre-warp, at the node
 };
 
+// Low in the band the plain design is close, and a natural-frequency or damping factor far from 1 there belongs to
+// the family of near-equal designs of a heavily damped prototype (one real pole moved far up): it fits its node
+// but blends into nonsense with its neighbours and below the axis, so no node low in the band takes one.
+constexpr double nearFamilyTop = 0.7; // frequency coordinate, about a quarter of the Nyquist frequency
+const double nearFamilySpread = std::log(4.0);
+
+bool inNearFamily(const Grid& grid, std::size_t node, const Values& u)
+{
+    if (grid.coordinatesOf(node)[0] >= nearFamilyTop)
+        return true;
+    const int damping = grid.tableCount() - 1;
+    return std::abs(u[0]) <= nearFamilySpread && std::abs(u[damping]) <= nearFamilySpread;
+}
+
 // Fits a node by itself from the identity, the pre-warp and a spread of shapes; the identity and the pre-warp are
 // candidates themselves, so no node ends worse than both.
 NodeStart fitAlone(const Grid& grid, std::size_t node, const Values* below)
@@ -536,7 +550,7 @@ NodeStart fitAlone(const Grid& grid, std::size_t node, const Values* below)
         for (int k = 0; k < n; ++k)
             distance += pulls[k] / plainPull * (c.u[k] - reference[k]) * (c.u[k] - reference[k]);
         const double score = c.worst + (below != nullptr ? 2.0 : 0.1) * std::sqrt(distance);
-        if (score < bestScore && c.worst <= best.plainWorstDb + 1e-9)
+        if (score < bestScore && c.worst <= best.plainWorstDb + 1e-9 && inNearFamily(grid, node, c.u))
         {
             bestScore = score;
             best.u = c.u;
@@ -643,7 +657,8 @@ Values fitForReadings(const Grid& grid, std::size_t node, const std::vector<Valu
     for (const auto& from : froms)
     {
         const Values refitted = levenbergMarquardt(n, residualsOf, from, start.plain, pullsFor(grid.form), 20);
-        if (targets[0].worstDb(valuesOf(refitted), scratch) > std::max(start.plainWorstDb, currentWorst))
+        if (!inNearFamily(grid, node, refitted) ||
+            targets[0].worstDb(valuesOf(refitted), scratch) > std::max(start.plainWorstDb, currentWorst))
             continue;
         r.clear();
         if (!residualsOf(refitted, r))
@@ -787,7 +802,8 @@ void fitLowEdge(const Grid& grid, std::size_t first, std::vector<Values>& soluti
             a[k] = from[k] + share * (fitted[k] - from[k]);
             b[k] = from[maxUnknowns + k] + share * (fitted[maxUnknowns + k] - from[maxUnknowns + k]);
         }
-        if (noWorse(targets[0], a, starts[first], solutions[first]) &&
+        if (inNearFamily(grid, first, a) && inNearFamily(grid, second, b) &&
+            noWorse(targets[0], a, starts[first], solutions[first]) &&
             noWorse(targets[1], b, starts[second], solutions[second]))
         {
             solutions[first] = a;
