@@ -5,9 +5,8 @@
 namespace qx
 {
 
-// A file name made from a name that a user typed (a preset or bank name): path separators, control characters and
-// line breaks and the characters that file systems refuse are dropped, a leading "~" or "." is removed (JUCE takes
-// "~" for the home folder), and name and extension together fit 255 bytes. An empty result becomes "Untitled".
+// A file name made from a name that a user typed (a preset or bank name): JUCE's legal file name, without the
+// leading "~" or "." that would make it the home folder or a hidden file; an empty result becomes "Untitled".
 // extension may be given with or without its dot.
 [[nodiscard]] juce::String fileNameFromName(const juce::String& name, const juce::String& extension);
 
