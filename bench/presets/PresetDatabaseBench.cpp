@@ -98,8 +98,24 @@ void sqliteCommitOfTheSameStatements(benchmark::State& state)
         presetId = presetId % presetCount + 1;
     }
 }
+
+// Reading outside XML: a document of n elements with an attribute each, as a preset file with a large state would
+// be. Every read of a file, the clipboard or a stored state goes through this check and parse.
+void readingXmlOfElements(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    juce::String text("<preset name=\"Large\">");
+    for (int i = 0; i < count; ++i)
+        text << "<scribble id=\"" << i << "\" text=\"note\"/>";
+    text << "</preset>";
+    for (auto _ : state)
+        if (!qx::parseForeignXml(text).wasOk())
+            state.SkipWithError("refused");
+    state.SetComplexityN(count);
+}
 } // namespace
 
+BENCHMARK(readingXmlOfElements)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(openingABankOf1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(savingOnePresetInABankOf1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sqliteCommitOfTheSameStatements)->Unit(benchmark::kMillisecond);

@@ -175,10 +175,12 @@ size_t entityLength(std::string_view text, size_t at)
     return end + 2;
 }
 
-// Steps over the characters from..to, refusing any "&" that does not start a well-formed entity.
+// Steps over the characters from..to, refusing any "&" that does not start a well-formed entity. The search ends
+// at to: searching on to the end of the document would make every attribute cost the whole document.
 bool skipCharacterData(std::string_view text, size_t from, size_t to)
 {
-    for (size_t i = text.find('&', from); i < to; i = text.find('&', i))
+    const auto span = text.substr(0, to);
+    for (size_t i = span.find('&', from); i != std::string_view::npos; i = span.find('&', i))
     {
         const size_t length = entityLength(text, i);
         if (length == 0 || i + length > to)
