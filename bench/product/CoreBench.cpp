@@ -45,15 +45,22 @@ void bareProcessor(benchmark::State& state)
     }
 }
 
-void wholeCore(benchmark::State& state)
+// The product's core as the program makes it; null, with the benchmark skipped, when its resources did not load.
+Core* productCore(benchmark::State& state, std::unique_ptr<juce::AudioProcessor>& processor)
 {
-    auto processor = qx::createPluginCore();
+    processor = qx::createPluginCore();
     auto* core = dynamic_cast<Core*>(processor.get());
     if (core == nullptr)
-    {
         state.SkipWithError("the product's resources did not load");
+    return core;
+}
+
+void wholeCore(benchmark::State& state)
+{
+    std::unique_ptr<juce::AudioProcessor> processor;
+    auto* core = productCore(state, processor);
+    if (core == nullptr)
         return;
-    }
     core->setPlayConfigDetails(2, 2, sampleRate, blockSize);
     core->prepareToPlay(sampleRate, blockSize);
     for (const char* id :
@@ -71,8 +78,28 @@ void wholeCore(benchmark::State& state)
     }
 }
 
+// Writing the state, as every undo snapshot and every save does, with n notes on the panel.
+void writingAStateWithNotes(benchmark::State& state)
+{
+    std::unique_ptr<juce::AudioProcessor> processor;
+    auto* core = productCore(state, processor);
+    if (core == nullptr)
+        return;
+    const auto count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i)
+        core->addScribble("Note " + juce::String(i), {i % 1000, i / 1000}, false, 29.5f);
+    juce::MemoryBlock block;
+    for (auto _ : state)
+    {
+        core->getStateInformation(block);
+        benchmark::DoNotOptimize(block.getData());
+    }
+    state.SetComplexityN(count);
+}
+
 BENCHMARK(bareProcessor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(wholeCore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(writingAStateWithNotes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -66,9 +66,12 @@ std::unique_ptr<juce::XmlElement> QorsSetup::createXml()
 {
     auto xml = std::make_unique<juce::XmlElement>("setup");
     auto* list = xml->createNewChildElement("scribbles");
-    for (const auto& [id, note] : scribbles)
+    // Built from the last note back, each in front of the others: appending walks the whole list every time.
+    for (auto entry = scribbles.rbegin(); entry != scribbles.rend(); ++entry)
     {
-        auto* child = list->createNewChildElement("scribble");
+        const auto& [id, note] = *entry;
+        auto* child = new juce::XmlElement("scribble");
+        list->prependChildElement(child);
         child->setAttribute("id", id);
         child->setAttribute("text", note->text);
         child->setAttribute("x", note->position.x);
