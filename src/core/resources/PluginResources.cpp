@@ -274,11 +274,10 @@ void PluginResources::registerFrameworkPreferences()
 
 void PluginResources::seedUserDatabase(const juce::File& factoryFile, const juce::File& userFile)
 {
-    // Copied beside and renamed into place, so that an interrupted copy never leaves a partial database; the copy
-    // is the user's and writable whatever the factory file's permissions.
+    // Copied beside and renamed into place, so that an interrupted copy never leaves a partial database. A new copy
+    // takes the user's umask, not the factory file's mode; an empty file that stood there keeps its own.
     for (int attempt = 0; attempt < 5 && isMissingOrEmpty(userFile); ++attempt)
-        if (replaceFileWithCopy(factoryFile, userFile).wasOk())
-            userFile.setReadOnly(false);
+        juce::ignoreUnused(replaceFileWithCopy(factoryFile, userFile));
     if (isMissingOrEmpty(userFile))
     {
         DBG("Failed restoring the user preset database: " + userFile.getFullPathName());

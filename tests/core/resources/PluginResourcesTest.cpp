@@ -6,6 +6,7 @@
 #include "core/util/UserDialogs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <new>
 
@@ -207,6 +208,45 @@ TEST(Resources, AnEmptyUserDatabaseIsSeededWithAWritableCopy)
     EXPECT_TRUE(resources.getFactoryPresetManager()->isOpen());
     EXPECT_FALSE(resources.getFactoryPresetManager()->isWritable());
     factoryFile.setReadOnly(false);
+}
+
+// A new copy takes the mode that the user's umask leaves of 0666; an empty file that is already there keeps its own.
+TEST(Resources, TheSeededCopyTakesTheUmaskAndAnExistingModeIsNeverWidened)
+{
+    struct Case
+    {
+        mode_t umask;
+        int existingMode; // -1: no file yet
+        int expectedMode;
+    };
+    for (const auto& [mask, existingMode, expectedMode] :
+         {Case{022, -1, 0644}, Case{077, -1, 0600}, Case{022, 0600, 0600}, Case{002, 0640, 0640}})
+    {
+        TestInstallation installation;
+        const auto factoryFile = installation.system.getChildFile("factory-presets.db");
+        ASSERT_TRUE(qx::PresetManager::createPresetDatabase(factoryFile));
+        const auto userFile = installation.userBase.getChildFile("Tarnwick/Qor PLIX/presets.db");
+        ASSERT_TRUE(userFile.getParentDirectory().createDirectory());
+        if (existingMode >= 0)
+        {
+            ASSERT_TRUE(userFile.create());
+            ASSERT_EQ(::chmod(userFile.getFullPathName().toRawUTF8(), mode_t(existingMode)), 0);
+        }
+
+        const mode_t previous = ::umask(mask);
+        {
+            GainResources resources{installation.settings().withPresetsPerBank(0).withUserDatabaseSeeding(true)};
+            EXPECT_TRUE(resources.initialise());
+        }
+        ::umask(previous);
+
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(userFile.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ(int(info.st_mode & 07777), expectedMode)
+            << "umask 0" << std::oct << mask << (existingMode < 0 ? ", new file" : ", existing file");
+    }
 }
 
 TEST(Resources, SeedingLeavesAUserDatabaseWithContentAlone)
