@@ -800,12 +800,25 @@ juce::Result PluginCore::loadPreset(PresetManager& manager, int bankIndex, int p
 
 bool PluginCore::savePreset(PresetManager& manager, int bankIndex, int presetIndex, const juce::String& name)
 {
+    return storeCurrentState(manager, false, bankIndex, presetIndex, name,
+                             manager.getPresetFlag(bankIndex, presetIndex));
+}
+
+bool PluginCore::saveNewPreset(PresetManager& manager, int bankIndex, int position, const juce::String& name)
+{
+    const int count = manager.getNumPresets(bankIndex);
+    return storeCurrentState(manager, true, bankIndex, position < 0 ? count : std::min(position, count), name, 0);
+}
+
+bool PluginCore::storeCurrentState(PresetManager& manager, bool insert, int bankIndex, int presetIndex,
+                                   const juce::String& name, int flag)
+{
     PresetData data;
     data.name = name;
-    data.flag = manager.getPresetFlag(bankIndex, presetIndex);
+    data.flag = flag;
     getStateInformation(data.content, static_cast<int>(StateMode::preset));
     // Content and name in one transaction; a refusal changes nothing here either.
-    if (!manager.storePreset(false, bankIndex, presetIndex, data, true))
+    if (!manager.storePreset(insert, bankIndex, presetIndex, data, true))
         return false;
 
     const auto presetId = juce::String(manager.getPresetId(bankIndex, presetIndex));

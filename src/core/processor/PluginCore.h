@@ -228,6 +228,9 @@ public:
     // Presets and state files. A failure changes nothing.
     [[nodiscard]] juce::Result loadPreset(PresetManager& manager, int bankIndex, int presetIndex);
     [[nodiscard]] bool savePreset(PresetManager& manager, int bankIndex, int presetIndex, const juce::String& name);
+    // A new preset at position (-1: at the end) holding the current state, in one transaction, so that no moment
+    // sees an empty slot in its place.
+    [[nodiscard]] bool saveNewPreset(PresetManager& manager, int bankIndex, int position, const juce::String& name);
     [[nodiscard]] juce::Result loadStateFromFile(const juce::File& file, const juce::String& presetName,
                                                  const juce::String& presetIdText);
 
@@ -266,6 +269,10 @@ private:
     [[nodiscard]] float tempoFor(int source, const PluginSetup& setup) const;
     [[nodiscard]] juce::Result loadSetup(const juce::XmlElement& xml, int mode);
     bool stepUndoHistory(int step);
+    // Stores the current state into the slot (insert: as a new one there); the slot then becomes the source preset
+    // of a clean state with a fresh history.
+    bool storeCurrentState(PresetManager& manager, bool insert, int bankIndex, int presetIndex,
+                           const juce::String& name, int flag);
     template <typename Set>
     bool setParameter(const ParameterAddress& address, bool notify, void* source, Set&& set);
 

@@ -321,16 +321,10 @@ void PluginPresetManagerComponent::addPreset(int bankIndex, int atIndex)
     if (!askForName(name, NameMode::create, NameKind::preset, true) || alive == nullptr)
         return;
 
-    // A failed insert would make the save overwrite the preset that stands at that place.
-    if (!userPresets.insertEmptyPreset(bankIndex, atIndex, true))
+    // The new slot and its content in one transaction, so that a failure leaves no empty slot behind.
+    if (!core.saveNewPreset(userPresets, bankIndex, atIndex, name))
     {
         showMessage("Add preset", "The preset could not be added");
-        return;
-    }
-    if (!core.savePreset(userPresets, bankIndex, atIndex, name))
-    {
-        userPresets.deletePresetAt(bankIndex, atIndex, reloading, notifying);
-        showMessage("Add preset", "The preset could not be saved");
         return;
     }
     if (alive != nullptr && onPresetSaved)

@@ -313,32 +313,24 @@ bool QorsToolbar::savePresetAs()
         bank = sourceBank;
     const int count = userPresets->getNumPresets(bank);
 
-    int target = count;
-    bool inserted = false;
-    if (const int existing = multiBank() ? -1 : findInIndex(name); existing >= 0)
+    bool saved = false;
+    if (const int existing = multiBank() ? -1 : findInIndex(name); existing >= 0 && existing < count)
     {
-        target = existing;
-        if (existing < count)
-        {
-            auto* preferences = qx::PluginResources::getInstance()->getPreferences();
-            if (preferences != nullptr &&
-                static_cast<bool>(preferences->get(qx::PreferencesSet::confirmOverwritingPreset)) &&
-                !askYesNo("Overwriting preset",
-                          "You are overwriting " + quoted(name) + ", its previous content will be lost. Continue?",
-                          "Yes", "No"))
-                return false;
-        }
-        else
-            inserted = userPresets->insertEmptyPreset(bank, existing, true);
+        auto* preferences = qx::PluginResources::getInstance()->getPreferences();
+        if (preferences != nullptr &&
+            static_cast<bool>(preferences->get(qx::PreferencesSet::confirmOverwritingPreset)) &&
+            !askYesNo("Overwriting preset",
+                      "You are overwriting " + quoted(name) + ", its previous content will be lost. Continue?", "Yes",
+                      "No"))
+            return false;
+        saved = core().savePreset(*userPresets, bank, existing, name);
     }
     else
-        inserted = userPresets->insertEmptyPreset(bank, count, true);
+        // The new slot and its content in one transaction: nothing can leave an empty slot behind.
+        saved = core().saveNewPreset(*userPresets, bank, existing >= 0 ? existing : count, name);
 
-    if (core().savePreset(*userPresets, bank, target, name))
+    if (saved)
         return true;
-    // A slot made for this save goes again, so a failure leaves no empty preset behind.
-    if (inserted)
-        userPresets->deletePreset(bank, target, true);
     showMessageBox("Save error", "Unable to save " + quoted(name) + ": " + refusalReason(userPresets) + ".", "OK");
     return false;
 }

@@ -446,6 +446,35 @@ TEST_F(ToolbarTest, AFailedSaveIntoANewSlotRemovesTheSlotAgain)
     EXPECT_EQ(presetNames(), juce::StringArray("Warm"));
 }
 
+// What the file holds after each change is what a kill at that moment would leave.
+TEST_F(ToolbarTest, SaveAsNeverLeavesAnEmptySlotBetweenTwoChanges)
+{
+    struct EmptySlotWatch : qx::PresetManager::Listener
+    {
+        void presetInserted(qx::PresetManager* manager, int bank, int) override { look(*manager, bank); }
+        void presetChanged(qx::PresetManager* manager, int bank, int) override { look(*manager, bank); }
+        void look(qx::PresetManager& manager, int bank)
+        {
+            ++changes;
+            for (int p = 0; p < manager.getNumPresets(bank); ++p)
+                emptySeen = emptySeen || manager.isPresetEmpty(bank, p);
+        }
+        int changes = 0;
+        bool emptySeen = false;
+    } watch;
+
+    storePreset(0, "Warm");
+    openToolbar();
+    db->addListener(&watch);
+    dialogs.texts = {"New"};
+    click("saveAsButton");
+    db->removeListener(&watch);
+
+    EXPECT_EQ(presetNames(), juce::StringArray("Warm", "New"));
+    EXPECT_EQ(watch.changes, 1);
+    EXPECT_FALSE(watch.emptySeen);
+}
+
 TEST_F(ToolbarTest, ABrokenPresetGivesALoadErrorAndKeepsTheSound)
 {
     storePreset(0, "Broken");
