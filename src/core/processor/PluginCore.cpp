@@ -8,11 +8,13 @@
 #include "core/resources/PreferencesSet.h"
 #include "ProductInfo.h"
 
+#include "core/platform/RegularFile.h"
 #include "core/presets/PresetManager.h"
 #include "core/util/ForeignXml.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 // GCC 12 takes the iterator that JUCE's listener list keeps on the stack during a call for a dangling pointer.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -837,11 +839,13 @@ juce::Result PluginCore::loadStateFromFile(const juce::File& file, const juce::S
         return juce::Result::fail("Cannot load from " + path + " because it is a directory");
     if (!file.existsAsFile())
         return juce::Result::fail("Cannot load from " + path + " because it does not exist");
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
+    // Only a regular file: a FIFO would hold the message thread for good.
+    const auto read = readRegularFile(file, std::numeric_limits<size_t>::max());
+    if (read.outcome == RegularFileRead::Outcome::notRegular)
+        return juce::Result::fail("Cannot load from " + path + " because it is not a regular file");
+    if (!read.wasRead())
         return juce::Result::fail("Unable to read from " + path);
-    juce::MemoryBlock block;
-    stream.readIntoMemoryBlock(block);
+    const auto& block = read.bytes;
     if (block.isEmpty())
         return juce::Result::fail("Cannot load from " + path + " because it is empty");
 

@@ -1,5 +1,7 @@
 #include "core/util/ForeignXml.h"
 
+#include "core/platform/RegularFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -354,19 +356,11 @@ ForeignXml parseForeignXml(const juce::String& text, const ForeignXmlLimits& lim
 
 ForeignXml readForeignXmlFile(const juce::File& file, const ForeignXmlLimits& limits)
 {
-    if (!file.existsAsFile())
-        return refuse("no such file");
-    if (file.getSize() > juce::int64(limits.maxBytes))
-        return refuse("larger than " + juce::String(juce::int64(limits.maxBytes)) + " bytes");
-
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
-        return refuse("the file cannot be read");
-
-    // Read at most one byte past the limit, in case the file grew since its size was taken.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, ::ssize_t(limits.maxBytes) + 1);
-    return parseForeignXml(bytes.getData(), bytes.getSize(), limits);
+    // Only a regular file: a FIFO would hold the reader for good.
+    const auto read = readRegularFile(file, limits.maxBytes);
+    if (!read.wasRead())
+        return {nullptr, juce::Result::fail(read.reason)};
+    return parseForeignXml(read.bytes.getData(), read.bytes.getSize(), limits);
 }
 
 ForeignXml parseForeignXmlBinary(const void* data, size_t sizeInBytes, const ForeignXmlLimits& limits)

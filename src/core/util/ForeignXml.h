@@ -33,6 +33,7 @@ struct ForeignXml
 // UTF-8 (with or without a byte order mark) or UTF-16 (with a byte order mark, or starting with "<").
 [[nodiscard]] ForeignXml parseForeignXml(const void* data, size_t sizeInBytes, const ForeignXmlLimits& limits = {});
 [[nodiscard]] ForeignXml parseForeignXml(const juce::String& text, const ForeignXmlLimits& limits = {});
+// Only a regular file is read; anything else (a folder, a FIFO, a device) is refused without waiting on it.
 [[nodiscard]] ForeignXml readForeignXmlFile(const juce::File& file, const ForeignXmlLimits& limits = {});
 
 // A state block in JUCE's binary XML form: a magic number, a 32-bit length and the UTF-8 text.

@@ -6,6 +6,7 @@
 #include "core/resources/PreferencesSet.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -488,6 +489,11 @@ TEST_F(Core, StateFilesNameWhatIsWrong)
               "Cannot load from " + quote(missing) + " because it does not exist");
     EXPECT_EQ(core->loadStateFromFile(empty, "X", "").getErrorMessage(),
               "Cannot load from " + quote(empty) + " because it is empty");
+    // Opened for reading, a FIFO would wait for a writer for good.
+    const auto fifo = folder.getChildFile("fifo.bin");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ(core->loadStateFromFile(fifo, "X", "").getErrorMessage(),
+              "Cannot load from " + quote(fifo) + " because it is not a regular file");
 
     makeHistory();
     const auto before = snapshot();

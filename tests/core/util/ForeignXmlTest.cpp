@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -232,4 +238,45 @@ TEST(ForeignXml, WritesTextMixedBetweenElementsOnOneLine)
     qx::writeXmlBinary(plain, ours);
     juce::AudioProcessor::copyXmlToBinary(plain, juces);
     EXPECT_EQ(ours, juces);
+}
+
+// A FIFO would hold the reader until someone writes to it. Here someone would: a reader that opened it would get a
+// sound document, so only a reader that refuses it without opening it for reading passes.
+TEST(ForeignXml, ReadsOnlyRegularFiles)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto fifo = folder.getFile().getChildFile("preset.tpr");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    std::atomic<bool> stop{false};
+    std::thread writer(
+        [&]
+        {
+            while (!stop)
+            {
+                const int fd = ::open(fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                const std::string text = "<bank name=\"b\"/>";
+                juce::ignoreUnused(::write(fd, text.data(), text.size()));
+                ::close(fd);
+                return;
+            }
+        });
+
+    const auto fromFifo = qx::readForeignXmlFile(fifo);
+    const auto fromFolder = qx::readForeignXmlFile(folder.getFile());
+    stop = true;
+    writer.join();
+
+    EXPECT_FALSE(fromFifo.wasOk());
+    EXPECT_EQ(fromFifo.result.getErrorMessage(), "not a regular file");
+    EXPECT_FALSE(fromFolder.wasOk());
+    EXPECT_EQ(fromFolder.result.getErrorMessage(), "not a regular file");
+    fifo.deleteFile();
+    folder.getFile().deleteRecursively();
 }

@@ -3,6 +3,8 @@
 #include "core/util/FileNames.h"
 #include "core/util/ForeignXml.h"
 
+#include <sys/stat.h>
+
 using namespace qor::test;
 
 namespace
@@ -267,6 +269,18 @@ TEST_F(ToolbarFiles, BrokenFilesAreNamedInOneAlertAndTheOthersAreStillImported)
     for (const auto* name : {"torn.tpr", "foreign.tpr", "deep.tpr"})
         EXPECT_TRUE(message.contains(name)) << name;
     EXPECT_FALSE(message.contains("good.tpr"));
+}
+
+TEST_F(ToolbarFiles, AFifoNamedAsAPresetIsNotReadAndSaysSo)
+{
+    openToolbar();
+    const auto fifo = folder("files").getChildFile("pipe.tpr");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    dialogs.fileSets = {{fifo}};
+    choose("burger menu", "Import preset(s)");
+    ASSERT_EQ(questionTitles(), juce::StringArray("Import error"));
+    EXPECT_EQ(lastQuestion().message, "These files were not imported:\npipe.tpr: not a regular file");
+    EXPECT_TRUE(presetNames().isEmpty());
 }
 
 TEST_F(ToolbarFiles, AnUnwritableFolderGivesAnExportErrorAndLosesNothing)
