@@ -30,6 +30,8 @@ void loadFrom(const void* data, size_t size)
         qor::fuzz::fail("cannot write the preferences file");
     set.setFile(&file);
     set.load();
+    // A damaged file has been moved aside; gone again, so that every input finds the same folder.
+    file.getSiblingFile("malformed_" + file.getFileName()).deleteFile();
 }
 
 void playThrough(qx::PluginSetup& setup)

@@ -21,4 +21,21 @@ juce::File fileInFolderFromName(const juce::File& folder, const juce::String& na
     return file;
 }
 
+juce::File nameForDamaged(const juce::File& file, const std::function<bool(const juce::File&)>& isFree)
+{
+    const auto folder = file.getParentDirectory();
+    const auto stem = "malformed_" + file.getFileNameWithoutExtension();
+    auto target = folder.getChildFile(stem + file.getFileExtension());
+    for (int number = 2; !isFree(target); ++number)
+        target = folder.getChildFile(stem + " (" + juce::String(number) + ")" + file.getFileExtension());
+    return target;
+}
+
+juce::File moveDamagedAside(const juce::File& file)
+{
+    const auto target = nameForDamaged(file, [](const juce::File& candidate) { return !candidate.exists(); });
+    // A rename: the bytes stay as they were found.
+    return file.moveFileTo(target) ? target : juce::File();
+}
+
 } // namespace qx

@@ -1,7 +1,15 @@
 #include "core/util/SettingsFile.h"
 
 #include "core/platform/FileReplacement.h"
+#include "core/platform/RegularFile.h"
+#include "core/util/FileNames.h"
 #include "core/util/ForeignXml.h"
+#include "core/util/UserDialogs.h"
+
+#include "ProductInfo.h"
+
+#include <mutex>
+#include <set>
 
 namespace qx
 {
@@ -11,23 +19,59 @@ const char* const fileTag = "PROPERTIES";
 const char* const valueTag = "VALUE";
 const char* const nameAttribute = "name";
 const char* const valueAttribute = "val";
+
+// Once per file and process, from the message loop (the file may be read on another thread), without a modal loop.
+void tellOnce(const juce::File& file, const juce::String& reason)
+{
+    static std::mutex mutex;
+    static std::set<juce::String> told;
+    {
+        const std::scoped_lock lock(mutex);
+        if (!told.insert(file.getFullPathName()).second)
+            return;
+    }
+    const auto message = "This settings file cannot be read (" + reason +
+                         "). It is left as it is, and changes to these settings will not be kept:\n" +
+                         file.getFullPathName();
+    juce::MessageManager::callAsync(
+        [message]
+        {
+            UserDialogs::get().showAlertAsync(UserDialogs::Icon::warning,
+                                              juce::String(qor::build::productName) + " error", message, "OK", nullptr);
+        });
+}
 } // namespace
 
 SettingsFile::SettingsFile(juce::File fileToUse) : juce::PropertySet(false), file(std::move(fileToUse))
 {
-    loadedOk = load();
+    load();
     needsWriting = false;
 }
 
-bool SettingsFile::load()
+void SettingsFile::load()
 {
-    if (!file.exists())
-        return true;
-    const auto read = readForeignXmlFile(file);
-    if (!read.wasOk() || read.element->getTagName() != fileTag)
-        return false;
+    using Outcome = RegularFileRead::Outcome;
+    const ForeignXmlLimits limits;
+    const auto read = readRegularFile(file, limits.maxBytes);
+    if (read.outcome == Outcome::missing)
+        return;
+    if (read.outcome != Outcome::read && read.outcome != Outcome::tooLarge)
+    {
+        leaveAlone(read.reason);
+        return;
+    }
 
-    for (const auto* entry : read.element->getChildWithTagNameIterator(valueTag))
+    const auto parsed = read.wasRead() ? parseForeignXml(read.bytes.getData(), read.bytes.getSize(), limits)
+                                       : ForeignXml{nullptr, juce::Result::fail(read.reason)};
+    if (!parsed.wasOk() || parsed.element->getTagName() != fileTag)
+    {
+        movedAside = moveDamagedAside(file);
+        if (movedAside == juce::File())
+            leaveAlone("it is damaged and cannot be moved aside");
+        return;
+    }
+
+    for (const auto* entry : parsed.element->getChildWithTagNameIterator(valueTag))
     {
         const auto name = entry->getStringAttribute(nameAttribute);
         if (name.isEmpty())
@@ -37,7 +81,12 @@ bool SettingsFile::load()
         else
             getAllProperties().set(name, entry->getStringAttribute(valueAttribute));
     }
-    return true;
+}
+
+void SettingsFile::leaveAlone(const juce::String& reason)
+{
+    leftAlone = true;
+    tellOnce(file, reason);
 }
 
 juce::Result SettingsFile::saveIfNeeded()
@@ -47,6 +96,9 @@ juce::Result SettingsFile::saveIfNeeded()
 
 juce::Result SettingsFile::save()
 {
+    if (leftAlone)
+        return juce::Result::fail("\"" + file.getFullPathName() + "\" is left as it was found");
+
     juce::XmlElement document(fileTag);
     const auto& values = getAllProperties();
     for (int i = 0; i < values.size(); ++i)

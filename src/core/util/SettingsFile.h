@@ -9,7 +9,11 @@ namespace qx
 // "VALUE" element per key, the value in its "val" attribute or, when the value is XML, as its child. Unlike
 // juce::PropertiesFile it reads the file through the checked reader for outside XML (JUCE's own reader runs past
 // the end of malformed UTF-8), and it writes by replacing the file whole, so that a crash or a full disk leaves the
-// old file. A file that cannot be read counts as empty; it is replaced only when the set is saved.
+// old file.
+//
+// A file that is there but cannot be read is never written over: a damaged one is moved aside (see
+// moveDamagedAside) and the set starts empty; one that may not be read, or is no regular file, is left as it is,
+// nothing is saved to it, and the user is told once.
 class SettingsFile : public juce::PropertySet
 {
 public:
@@ -17,8 +21,10 @@ public:
 
     [[nodiscard]] const juce::File& getFile() const noexcept { return file; }
 
-    // Whether the file was missing or read; false when it was there but could not be read.
-    [[nodiscard]] bool isValidFile() const noexcept { return loadedOk; }
+    // Where a damaged file went; an empty File when none was moved.
+    [[nodiscard]] const juce::File& getMovedAsideFile() const noexcept { return movedAside; }
+    // Whether the file is left as it was found, and so never saved.
+    [[nodiscard]] bool isLeftAlone() const noexcept { return leftAlone; }
 
     // Writes when a value changed since the last load or save; the result says whether the file holds the values.
     [[nodiscard]] juce::Result saveIfNeeded();
@@ -26,10 +32,12 @@ public:
 
 private:
     void propertyChanged() override { needsWriting = true; }
-    bool load();
+    void load();
+    void leaveAlone(const juce::String& reason);
 
     juce::File file;
-    bool loadedOk = false;
+    juce::File movedAside;
+    bool leftAlone = false;
     bool needsWriting = false;
 };
 

@@ -3,6 +3,7 @@
 #include "core/platform/DesktopLauncher.h"
 #include "core/presets/PresetManager.h"
 #include "core/resources/PluginResources.h"
+#include "core/util/FileNames.h"
 #include "core/util/UserDialogs.h"
 
 #include "ProductInfo.h"
@@ -35,18 +36,14 @@ juce::File companion(const juce::File& database, const char* suffix)
 // Moves a database with its companions to a name that no earlier move took. Either all of it moves, or nothing.
 bool moveDatabaseAside(const juce::File& database, juce::File& movedTo)
 {
-    const auto folder = database.getParentDirectory();
-    const auto stem = "malformed_" + database.getFileNameWithoutExtension();
-    const auto isFree = [](const juce::File& candidate)
-    {
-        bool free = !candidate.exists();
-        for (const auto* suffix : companionSuffixes)
-            free = free && !companion(candidate, suffix).exists();
-        return free;
-    };
-    juce::File target = folder.getChildFile(stem + database.getFileExtension());
-    for (int number = 2; !isFree(target); ++number)
-        target = folder.getChildFile(stem + " (" + juce::String(number) + ")" + database.getFileExtension());
+    const auto target = nameForDamaged(database,
+                                       [](const juce::File& candidate)
+                                       {
+                                           bool free = !candidate.exists();
+                                           for (const auto* suffix : companionSuffixes)
+                                               free = free && !companion(candidate, suffix).exists();
+                                           return free;
+                                       });
 
     juce::Array<std::pair<juce::File, juce::File>> moved;
     const auto undo = [&moved]

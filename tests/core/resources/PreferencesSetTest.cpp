@@ -87,7 +87,7 @@ TEST_F(Preferences, TextsThatJucesJsonReaderCannotTakeReadAsNotJson)
     }
 }
 
-TEST_F(Preferences, AnUnreadableFileCountsAsEmptyUntilTheNextSave)
+TEST_F(Preferences, ADamagedFileIsMovedAsideAsItWasAndTheValuesAreSavedAfresh)
 {
     // Found by fuzzing: JUCE's reader ran past the end of a file with malformed UTF-8.
     const char damaged[] = "<?xml vers<?xml ver3ion=\"1.0\" encodin\xff\xff\xff\xffg=\"UTF-8\"?><PROPERTIES>io0n=\n";
@@ -101,9 +101,11 @@ TEST_F(Preferences, AnUnreadableFileCountsAsEmptyUntilTheNextSave)
         fresh.load();
         EXPECT_EQ(static_cast<int>(fresh.get(1)), 5);
 
+        const auto aside = file.getSiblingFile("malformed_" + file.getFileName());
         juce::MemoryBlock kept;
-        ASSERT_TRUE(file.loadFileAsData(kept));
-        EXPECT_EQ(kept, bytes) << "loading alone rewrote the file";
+        ASSERT_TRUE(aside.loadFileAsData(kept));
+        EXPECT_EQ(kept, bytes);
+        ASSERT_TRUE(aside.deleteFile());
         fresh.save();
         const auto xml = juce::parseXML(file);
         ASSERT_NE(xml, nullptr);
