@@ -228,6 +228,86 @@ damaged-databases)
     stop_program
     [[ $(md5sum <"$factory_db") == "$before" ]] || fail "the damaged factory database was changed"
     ;;
+damaged-settings)
+    # Settings that cannot be read are never written over: a damaged file is moved aside byte for byte, beside
+    # the ones moved before, and one that may not be read is left as it is and named in an alert.
+    start_display
+    home=$(new_home home)
+    start_program "$home"
+    stop_program
+    folder=$(user_folder "$home")
+    for round in 1 2; do
+        if [[ $round -eq 1 ]]; then
+            truncate -s $(($(stat -c %s "$folder/standalone.xml") / 2)) "$folder/standalone.xml"
+            # A sound file with blanks after it, past what the reader takes.
+            head -c $((64 * 1024 * 1024)) /dev/zero | tr '\0' ' ' >>"$folder/preferences.xml"
+            moved=""
+        else
+            printf '<PROPERTIES>\xff\xfe</PROPERTIES>' >"$folder/standalone.xml"
+            printf '<SETTINGS/>' >"$folder/preferences.xml"
+            moved=" (2)"
+        fi
+        standalone=$(md5sum <"$folder/standalone.xml")
+        preferences=$(md5sum <"$folder/preferences.xml")
+        start_program "$home"
+        stop_program
+        [[ $(md5sum <"$folder/malformed_standalone$moved.xml") == "$standalone" ]] ||
+            fail "round $round: the damaged standalone.xml was not moved aside as it was"
+        [[ $(md5sum <"$folder/malformed_preferences$moved.xml") == "$preferences" ]] ||
+            fail "round $round: the damaged preferences.xml was not moved aside as it was"
+        for file in standalone preferences; do
+            grep -q '<PROPERTIES>' "$folder/$file.xml" || fail "round $round: no fresh $file.xml was written"
+        done
+    done
+    [[ -s "$folder/malformed_standalone.xml" && -s "$folder/malformed_preferences.xml" ]] ||
+        fail "the files moved aside first were not kept"
+
+    # As a user who is not root, since root may read any file.
+    home=$(new_home user-home)
+    folder=$(user_folder "$home")
+    mkdir -p "$folder"
+    printf '<PROPERTIES/>' >"$folder/preferences.xml"
+    chmod 000 "$folder/preferences.xml"
+    if [[ $(id -u) -eq 0 ]]; then
+        chown -R nobody "$home"
+        launch=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" DISPLAY="$DISPLAY" "$program")
+    fi
+    start_program "$home"
+    alert=$(timeout 30 xdotool search --sync --onlyvisible --name "^Qor PLIX error\$" | head -n 1) ||
+        fail "no alert named the settings that cannot be read"
+    stop_program
+    [[ $(stat -c %a "$folder/preferences.xml") == 0 && $(stat -c %s "$folder/preferences.xml") -eq 13 ]] ||
+        fail "the preferences that may not be read were changed"
+    launch=("$program")
+    ;;
+fifo-import)
+    # Importing a FIFO named as a preset file says that it is no regular file, and the window goes on answering.
+    start_display
+    home=$(new_home home)
+    mkfifo "$home/pipe.tpr"
+    start_program "$home"
+    # The menu opens under its button; its last item, "Import preset(s)", lies 240 points further down. The editor
+    # takes clicks a moment after the window shows.
+    sleep 2
+    xdotool mousemove --window "$window" 1010 20 click 1
+    sleep 1
+    xdotool mousemove --window "$window" 960 260 click 1
+    chooser=$(timeout 30 xdotool search --sync --onlyvisible --name "^Choose preset files to import\$" | head -n 1) ||
+        fail "the import chooser did not open"
+    sleep 0.5
+    # The chooser opens in the home; its one file is the first row.
+    xdotool mousemove --window "$chooser" 80 94 click --repeat 2 --delay 80 1
+    alert=$(timeout 30 xdotool search --sync --onlyvisible --name "^Import error\$" | head -n 1) ||
+        fail "importing the FIFO gave no word"
+    xdotool windowactivate --sync "$alert" 2>/dev/null || true
+    xdotool key --clearmodifiers Return
+    for _ in $(seq 150); do
+        xdotool search --onlyvisible --name "^Import error\$" >/dev/null 2>&1 || break
+        sleep 0.2
+    done
+    xdotool search --onlyvisible --name "^Import error\$" >/dev/null 2>&1 && fail "the window stopped answering"
+    stop_program
+    ;;
 single-instance)
     # One instance per user: a second start of the same user says so and ends; another user starts his own.
     start_display
