@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presets/PresetManager.h"
 #include "core/resources/PluginResources.h"
 #include "editor/assets/GuiAssets.h"
 #include "editor/QorsEditor.h"
@@ -69,6 +70,22 @@ struct EditorTest : testing::Test
     std::unique_ptr<Core> core;
     qx::PreferencesSet* preferences = nullptr;
     std::unique_ptr<NotesEditor> editor;
+};
+
+// Looks at the database after every insertion or change of a preset: what it holds then is what a kill at that
+// moment would leave.
+struct EmptySlotWatch : qx::PresetManager::Listener
+{
+    void presetInserted(qx::PresetManager* manager, int bank, int) override { look(*manager, bank); }
+    void presetChanged(qx::PresetManager* manager, int bank, int) override { look(*manager, bank); }
+    void look(qx::PresetManager& manager, int bank)
+    {
+        ++changes;
+        for (int p = 0; p < manager.getNumPresets(bank); ++p)
+            emptySeen = emptySeen || manager.isPresetEmpty(bank, p);
+    }
+    int changes = 0;
+    bool emptySeen = false;
 };
 
 } // namespace qor::test

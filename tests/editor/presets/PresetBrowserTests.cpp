@@ -1,3 +1,5 @@
+#include "../EditorFixtures.h"
+
 #include "core/presets/PresetManager.h"
 #include "core/presets/Sqlite.h"
 #include "core/resources/PluginResources.h"
@@ -410,6 +412,21 @@ TEST_F(PresetBrowser, AFailedSaveOrAddLosesNothingAndSaysSo)
     EXPECT_FALSE(db->isPresetEmpty(0, 0));
     EXPECT_EQ(dialogs.alerts.back().title, "Save preset");
     EXPECT_EQ(saved, 0);
+}
+
+TEST_F(PresetBrowser, AddingAPresetNeverLeavesAnEmptySlotBetweenTwoChanges)
+{
+    EmptySlotWatch watch;
+
+    db->addListener(&watch);
+    panel->names = {"Inserted"};
+    panel->addPreset(0, 1);
+    db->removeListener(&watch);
+
+    EXPECT_EQ(presetNames(0), juce::StringArray({"One", "Inserted", "Two", "Three"}));
+    EXPECT_FALSE(db->isPresetEmpty(0, 1));
+    EXPECT_EQ(watch.changes, 1);
+    EXPECT_FALSE(watch.emptySeen);
 }
 
 TEST_F(PresetBrowser, PresetFilesDroppedOnBanksGoNowhereWhenTheNewBankFails)

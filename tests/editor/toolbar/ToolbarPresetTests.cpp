@@ -449,19 +449,7 @@ TEST_F(ToolbarTest, AFailedSaveIntoANewSlotRemovesTheSlotAgain)
 // What the file holds after each change is what a kill at that moment would leave.
 TEST_F(ToolbarTest, SaveAsNeverLeavesAnEmptySlotBetweenTwoChanges)
 {
-    struct EmptySlotWatch : qx::PresetManager::Listener
-    {
-        void presetInserted(qx::PresetManager* manager, int bank, int) override { look(*manager, bank); }
-        void presetChanged(qx::PresetManager* manager, int bank, int) override { look(*manager, bank); }
-        void look(qx::PresetManager& manager, int bank)
-        {
-            ++changes;
-            for (int p = 0; p < manager.getNumPresets(bank); ++p)
-                emptySeen = emptySeen || manager.isPresetEmpty(bank, p);
-        }
-        int changes = 0;
-        bool emptySeen = false;
-    } watch;
+    EmptySlotWatch watch;
 
     storePreset(0, "Warm");
     openToolbar();
