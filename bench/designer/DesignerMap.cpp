@@ -208,6 +208,9 @@ struct Tally
     int worseThanBaseline = 0;     // by more than 0.1 dB
     int muchWorseThanBaseline = 0; // by more than 1 dB
     int worseInDouble = 0;         // by more than 0.1 dB, all in double precision
+    int plainWorse = 0;            // the plain transform, by more than 0.1 dB, where in double it is as good
+    int plainMuchWorse = 0;        // the same by more than 1 dB
+    double roundingSwing = 0.0;    // the largest change of the matched design's error from rounding it to float
     double worstExcess = -1e300;   // the largest margin over the better baseline
     std::string worstWhere;
     std::string excessWhere;
@@ -264,12 +267,20 @@ FormMap mapForm(Form form, double rate)
                     const double error = worstError(matched(p, rate), probe, rate);
                     const auto plain = bilinear(p, 2.0 * rate);
                     const auto prewarped = bilinear(p, prewarp);
-                    const double baseline = std::min(worstError(plain.rounded(), probe, rate),
-                                                     worstError(prewarped.rounded(), probe, rate));
-                    const double doubleExcess =
-                        worstError(matchedInDouble(p, rate), probe, rate) -
-                        std::min(worstError(plain, probe, rate), worstError(prewarped, probe, rate));
-                    tally.worseInDouble += doubleExcess > 0.1 ? 1 : 0;
+                    const double plainError = worstError(plain.rounded(), probe, rate);
+                    const double baseline = std::min(plainError, worstError(prewarped.rounded(), probe, rate));
+                    const double plainInDouble = worstError(plain, probe, rate);
+                    const double baselineInDouble = std::min(plainInDouble, worstError(prewarped, probe, rate));
+                    const double errorInDouble = worstError(matchedInDouble(p, rate), probe, rate);
+                    tally.worseInDouble += errorInDouble - baselineInDouble > 0.1 ? 1 : 0;
+                    tally.roundingSwing = std::max(tally.roundingSwing, std::abs(error - errorInDouble));
+                    // The rule applied to the plain transform where in double it is the better baseline: what
+                    // rounding alone takes from a design that no grid could improve.
+                    if (plainInDouble - baselineInDouble < 0.01)
+                    {
+                        tally.plainWorse += plainError - baseline > 0.1 ? 1 : 0;
+                        tally.plainMuchWorse += plainError - baseline > 1.0 ? 1 : 0;
+                    }
                     (void)std::snprintf(where, sizeof where, "%.0f Hz, d %.3g, gain %g dB, shape %.3g", hz, d, gainDb,
                                         shape2);
                     tally.errors.push_back(error);
@@ -356,35 +367,40 @@ void printMap(double rate)
         worker.join();
 
     std::printf("\nrate %.0f Hz\n", rate);
-    std::printf("%-16s %-10s %8s %10s %10s %8s %8s %10s %10s\n", "form", "f0/Nyq", "designs", "median dB", "worst dB",
-                ">0.1 dB", ">1 dB", "margin dB", "dbl >0.1");
+    std::printf("%-16s %-10s %8s %10s %10s %8s %8s %10s %10s %9s %9s %9s\n", "form", "f0/Nyq", "designs", "median dB",
+                "worst dB", ">0.1 dB", ">1 dB", "margin dB", "dbl >0.1", "pl >0.1", "pl >1", "round dB");
     for (std::size_t f = 0; f < allForms.size(); ++f)
     {
         int designs = 0;
         int worse = 0;
         int muchWorse = 0;
         int worseInDouble = 0;
+        int plainWorse = 0;
+        int plainMuchWorse = 0;
         double worstExcess = -1e300;
         std::string excessWhere;
         for (std::size_t b = 0; b < bandEdges.size(); ++b)
         {
             const auto& t = maps[f].bands[b];
-            std::printf("%-16s %-10s %8zu %10.4f %10.4f %8d %8d %10.4f %10d\n", b == 0 ? formNames[f] : "",
-                        bandNames[b], t.errors.size(), median(t.errors), t.worst, t.worseThanBaseline,
-                        t.muchWorseThanBaseline, t.worstExcess, t.worseInDouble);
+            std::printf("%-16s %-10s %8zu %10.4f %10.4f %8d %8d %10.4f %10d %9d %9d %9.4f\n",
+                        b == 0 ? formNames[f] : "", bandNames[b], t.errors.size(), median(t.errors), t.worst,
+                        t.worseThanBaseline, t.muchWorseThanBaseline, t.worstExcess, t.worseInDouble, t.plainWorse,
+                        t.plainMuchWorse, t.roundingSwing);
             designs += static_cast<int>(t.errors.size());
             worse += t.worseThanBaseline;
             muchWorse += t.muchWorseThanBaseline;
             worseInDouble += t.worseInDouble;
+            plainWorse += t.plainWorse;
+            plainMuchWorse += t.plainMuchWorse;
             if (t.worstExcess > worstExcess)
             {
                 worstExcess = t.worstExcess;
                 excessWhere = t.excessWhere;
             }
         }
-        std::printf("%-16s %-10s %8d %21s %7.2f%% %8d %10.4f %9.2f%%  margin at %s\n", "", "all", designs, "",
-                    100.0 * worse / designs, muchWorse, worstExcess, 100.0 * worseInDouble / designs,
-                    excessWhere.c_str());
+        std::printf("%-16s %-10s %8d %21s %7.2f%% %8d %10.4f %9.2f%% %8.2f%% %9d  margin at %s\n", "", "all", designs,
+                    "", 100.0 * worse / designs, muchWorse, worstExcess, 100.0 * worseInDouble / designs,
+                    100.0 * plainWorse / designs, plainMuchWorse, excessWhere.c_str());
     }
     printBells(rate);
 }
@@ -411,7 +427,10 @@ int main(int argc, char** argv)
                 "shown, in dB); >0.1 dB and >1 dB count the designs worse than the better of the plain and the "
                 "pre-warped bilinear transform, also as float sections, by that much; margin is the largest such "
                 "excess; dbl >0.1 counts the same with every design kept in double precision, which leaves out "
-                "what rounding the coefficients to float does to corners low in the band.\n");
+                "what rounding the coefficients to float does to corners low in the band; pl >0.1 and pl >1 count "
+                "the designs where the plain transform itself, as good as the better baseline in double (within "
+                "0.01 dB), comes out worse than it by that much in float: rounding alone, which no grid can "
+                "mend; round dB is the largest change that rounding to float makes to a matched design's error.\n");
     for (const double rate : rates)
         printMap(rate);
     return 0;
