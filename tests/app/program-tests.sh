@@ -467,6 +467,16 @@ quit-with-dialogs)
         "audio settings|1010 20|Down Down Down Down Return|Audio Settings|TERM"
     )
     shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+    # The close button at the right end of the window manager's title bar. A key such as Alt+F4 would go to the
+    # window that has the focus, which a modal chooser takes back from the program's window.
+    click_close_button() {
+        local x y width right top
+        x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print $4 }')
+        y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ { print $4 }')
+        width=$(xwininfo -id "$1" | awk '/Width:/ { print $2 }')
+        read -r _ right top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+        xdotool mousemove $((x + width + right - 10)) $((y - top / 2)) click 1
+    }
     n=0
     for case in "${cases[@]}"; do
         IFS='|' read -r what point keys title quit <<<"$case"
@@ -490,7 +500,12 @@ quit-with-dialogs)
         done
         shown "$title" || fail "the $what did not come up"
         if [[ $quit == close ]]; then
-            xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+            click_close_button "$window"
+            for _ in $(seq 1 200); do
+                kill -0 "$app" 2>/dev/null || break
+                sleep 0.1
+            done
+            kill -0 "$app" 2>/dev/null && fail "the program did not quit on its window's close button with the $what up"
             status=0
             wait "$app" || status=$?
             [[ $status -eq 0 ]] ||
