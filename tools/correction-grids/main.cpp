@@ -117,6 +117,17 @@ using Values = std::array<double, maxUnknowns>;
 
 constexpr double decibelsPerLogPower = 10.0 / std::numbers::ln10;
 
+// Points on each side of a notch, a step apart in ln w: 1 % steps over +-25 %, past where the flanks of a notch
+// with a positive gain meet the floor 20 dB below its DC level.
+constexpr int notchFlankPoints = 25;
+constexpr double notchFlankStep = 0.01;
+// The flanks are sampled from this frequency coordinate up (0.13 of the Nyquist frequency, where the plain transform
+// moves the natural frequency by 1.3 %); below it the fit is already as close as the identity's.
+constexpr double notchFlanksFrom = 0.6;
+// How far below the floor (40 dB, in ln |H|^2) a notch's design still counts, so that a design with its own zero
+// there does not swamp the fit.
+const double notchDepthCounted = 4.0 * std::numbers::ln10;
+
 // One design that the tables serve: the prototype at some coordinates, measured as the design measures it, and the
 // frequencies where its response is judged, up to 0.95 of the Nyquist frequency and only where the prototype lies
 // within 60 dB of its largest value there (a notch: above its DC level less 20 dB; a low-pass: see below).
@@ -156,6 +167,14 @@ public:
         for (const double r : {-4.0, -2.0, -1.0, -0.5, 0.5, 1.0, 2.0, 4.0})
             add(w0 * std::exp(r * halfWidth), 3.0);
         add(w0, 10.0);
+        // A notch's zeros sit on the axis, and its flanks fall steeply through the floor: a notch moved by a few
+        // per cent is many dB off there, which a coarse spread of points does not see.
+        if (form == NumeratorForm::squareAndConstant && coordinates[0] >= notchFlanksFrom)
+        {
+            const double notch = w0 / parameters.shape1;
+            for (int i = -notchFlankPoints; i < notchFlankPoints; ++i)
+                add(notch * std::exp(notchFlankStep * (i + 0.5)), 1.0);
+        }
 
         double largest = -1e300;
         for (auto& point : points)
@@ -246,15 +265,21 @@ public:
     }
 
     // Weighted residuals (ln |H|^2, below the floor counted as the floor) appended to r; emphasis, when given,
-    // multiplies each point's weight.
+    // multiplies each point's weight. A notch's design is not lifted to the floor where its prototype lies above it:
+    // a design that falls through the floor there is as wrong as its depth says (down to notchDepthCounted).
     bool appendResiduals(const Values& t, double weight, std::vector<double>& r, std::vector<double>& scratch,
                          const std::vector<double>* emphasis = nullptr) const
     {
         if (!logPowers(t, scratch))
             return false;
         for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            const bool judged = form == NumeratorForm::squareAndConstant && points[i].target >= floor;
+            const double design =
+                judged ? std::max(scratch[i], floor - notchDepthCounted) : std::max(scratch[i], floor);
             r.push_back(weight * std::sqrt(points[i].weight * (emphasis != nullptr ? (*emphasis)[i] : 1.0)) *
-                        (std::max(scratch[i], floor) - std::max(points[i].target, floor)));
+                        (design - std::max(points[i].target, floor)));
+        }
         return true;
     }
 
@@ -571,6 +596,16 @@ struct Reading
     bool ownIsFirstRow = false;
 };
 
+// Where between a node and its neighbour along a level the sweeps read, as the neighbour's share. A notch's
+// corrections high in the band grow much faster than linearly along the frequency axis, so the half-way design
+// alone does not show how the blend bends there.
+std::vector<double> sharesAlong(const Grid& grid, int level)
+{
+    if (grid.form == NumeratorForm::squareAndConstant && level == 0)
+        return {0.25, 0.5, 0.75};
+    return {0.5};
+}
+
 // Refits a node for the designs that read it: at the node and half-way to each neighbour, with the neighbours as
 // the previous sweep left them, and for the first two frequency rows the extrapolated designs below the axis.
 // The result is kept only while the node itself stays no worse than the identity and the pre-warp.
@@ -588,9 +623,14 @@ Values fitForReadings(const Grid& grid, std::size_t node, const std::vector<Valu
             if ((side < 0 && i == 0) || (side > 0 && i + 1 == grid.countAlong(level)))
                 continue;
             const std::size_t j = side < 0 ? i - 1 : i + 1;
-            Reading reading{x, 0.5, 0.5, side < 0 ? node - grid.stride(level) : node + grid.stride(level)};
-            reading.x[level] = 0.5 * (grid.axisEntry(level, i) + grid.axisEntry(level, j));
-            readings.push_back(reading);
+            for (const double share : sharesAlong(grid, level))
+            {
+                Reading reading{x, 1.0 - share, share,
+                                side < 0 ? node - grid.stride(level) : node + grid.stride(level)};
+                reading.x[level] =
+                    grid.axisEntry(level, i) + share * (grid.axisEntry(level, j) - grid.axisEntry(level, i));
+                readings.push_back(reading);
+            }
         }
     }
     const std::size_t row = grid.indexAlong(node, 0);
