@@ -309,6 +309,46 @@ TEST(MatchedDesign, FollowsThePrototypeAcrossTheAudioBand)
     }
 }
 
+// A notch (b2 s^2 + w^2) / (s^2 + d w s + w^2) high in the band, with its resonance at w and its zeros at
+// w / sqrt(b2): the matched design may not be worse than the plain bilinear transform or the one pre-warped at w by
+// more than 1 dB anywhere up to 0.95 of the Nyquist frequency where the prototype is above its DC level less 20 dB
+// (the notch's depth itself is not what the design is for). A notch moved by a few per cent is many dB off on its
+// flanks, and these sat between the nodes where the corrections grow fastest.
+TEST(MatchedDesign, NotchesHighInTheBandAreNoWorseThanTheBilinearTransforms)
+{
+    struct Case
+    {
+        double rate, hz, damping, gainDb;
+    };
+    for (const Case& c :
+         {Case{44100.0, 11059.0, 0.1, 21.0}, Case{44100.0, 15706.0, 0.147, 1.0}, Case{44100.0, 17655.0, 0.147, 1.0},
+          Case{48000.0, 11950.0, 0.1, 21.0}, Case{48000.0, 17046.0, 0.147, 1.0}, Case{48000.0, 19188.0, 0.147, 1.0}})
+    {
+        const double rate = c.rate;
+        const double hz = c.hz;
+        const double w = 2.0 * pi * hz;
+        const Prototype p{std::pow(10.0, c.gainDb / 20.0), 0.0, w * w, 1.0, c.damping * w, w * w};
+        // The transform pre-warped at w, K = w / tan(w / 2 fs), is the plain one of the prototype with s scaled by
+        // K / 2 fs.
+        const double k = w / std::tan(w / (2.0 * rate)) / (2.0 * rate);
+        const Prototype scaled{p.b2 * k * k, 0.0, p.b0, k * k, p.a1 * k, p.a0};
+        const auto worstError = [&](const BiquadSection& s)
+        {
+            double worst = 0.0;
+            for (int i = 0; i <= 400; ++i)
+            {
+                const double f = 10.0 * std::pow(0.95 * rate / 20.0, i / 400.0);
+                if (p.decibelsAt(f) >= -20.0)
+                    worst = std::max(worst, std::abs(sectionDecibels(s, f, rate) - p.decibelsAt(f)));
+            }
+            return worst;
+        };
+        const double baseline = std::min(worstError(plain(p, rate)), worstError(plain(scaled, rate)));
+        EXPECT_LT(worstError(matched(p, rate)), baseline + 1.0)
+            << hz << " Hz, d " << c.damping << ", " << c.gainDb << " dB at " << rate;
+    }
+}
+
 // A bell's prototype has exactly its gain at the centre, so that is where an error is heard first. Over treble and
 // mid bells of 3 to 16.6 dB either way the matched design keeps it to 0.02 dB in the median.
 TEST(MatchedDesign, BellsKeepTheirGainAtTheCentre)
