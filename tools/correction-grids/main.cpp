@@ -2,12 +2,13 @@
 //
 // Everything is at a sample rate of 1; the unknowns are the logarithms of the form's table values, and a design is
 // judged by its error in ln |H|^2 against the prototype up to 0.95 pi, the centre and the resonance weighted most.
-// The fit is for what the design reads, in three steps:
+// The fit is for what the design reads, in four steps:
 //   1. each node alone, from the identity, the pre-warp, a spread of shapes and the row below it; the identity and
 //      the pre-warp are candidates themselves, so no node ends worse than both;
 //   2. sweeps that refit each node for the designs half-way to its neighbours as well, the neighbours as the
 //      previous sweep left them (so the result does not depend on the threads);
-//   3. the first two frequency rows together, for the designs below the axis that extrapolate from them.
+//   3. the first two frequency rows together, for the designs below the axis that extrapolate from them;
+//   4. for the full form, its 0 dB plane, where bells lie, for the centres of the designs between nodes.
 //
 //   qor_correction_grids OUTPUT.h
 
@@ -33,6 +34,7 @@ constexpr double pi = std::numbers::pi;
 constexpr int maxUnknowns = 3;
 constexpr int threadCount = 4;
 constexpr int sweepCount = 2;
+constexpr int bellPlanePasses = 4;
 
 struct Form
 {
@@ -166,6 +168,7 @@ public:
         const double halfWidth = 0.5 * std::min(parameters.damping, 1.0);
         for (const double r : {-4.0, -2.0, -1.0, -0.5, 0.5, 1.0, 2.0, 4.0})
             add(w0 * std::exp(r * halfWidth), 3.0);
+        centre = w0 < top ? points.size() : noPoint;
         add(w0, 10.0);
         // A notch's zeros sit on the axis, and its flanks fall steeply through the floor: a notch moved by a few
         // per cent is many dB off there, which a coarse spread of points does not see.
@@ -197,6 +200,13 @@ public:
     }
 
     [[nodiscard]] int unknownCount() const { return unknowns; }
+
+    // Multiplies the weight of the natural frequency by centreFactor and those of the other points by restFactor.
+    void reweight(double centreFactor, double restFactor)
+    {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i].weight *= i == centre ? centreFactor : restFactor;
+    }
 
     // The table values (not their logarithms) that leave the prototype as it is, apart from the Nyquist magnitude
     // that the corrected prototype always takes: a natural-frequency factor of 1, or for the pre-warped design the
@@ -329,7 +339,10 @@ private:
     NumeratorForm form;
     int unknowns;
     PrototypeParameters parameters;
+    static constexpr std::size_t noPoint = ~std::size_t{0};
+
     std::vector<Point> points;
+    std::size_t centre = noPoint; // the natural frequency's point
     double floor = 0.0;
 };
 
@@ -870,6 +883,151 @@ void forEachNode(std::size_t count, const Work& work)
         worker.join();
 }
 
+// A design between the nodes of one plane of the full form: the node's share of it and the other corners'.
+struct BlendReading
+{
+    std::array<double, 4> x{};
+    double own = 0.0;
+    std::vector<std::pair<std::size_t, double>> others; // node, share
+};
+
+// Bells as the designers build them have the same gain at DC and at high frequencies: they all sit on the full form's
+// 0 dB plane, between its nodes in frequency, shape and damping at once. Their readings are the centres of every
+// edge, face and cell around the node in those three axes.
+std::vector<BlendReading> bellPlaneReadings(const Grid& grid, std::size_t node)
+{
+    const auto x = grid.coordinatesOf(node);
+    std::vector<BlendReading> readings;
+    constexpr std::array<int, 3> levels{0, 2, 3};
+    for (int step = 0; step < 27; ++step)
+    {
+        const std::array<int, 3> offset{step / 9 - 1, step / 3 % 3 - 1, step % 3 - 1};
+        if (offset == std::array<int, 3>{0, 0, 0})
+            continue;
+        bool inside = true;
+        BlendReading reading{x, 1.0, {}};
+        std::vector<std::pair<std::size_t, double>> corners{{node, 1.0}};
+        for (int k = 0; k < 3; ++k)
+        {
+            if (offset[k] == 0)
+                continue;
+            const int level = levels[k];
+            const auto i = static_cast<std::ptrdiff_t>(grid.indexAlong(node, level));
+            const std::ptrdiff_t j = i + offset[k];
+            if (j < 0 || j >= static_cast<std::ptrdiff_t>(grid.countAlong(level)))
+            {
+                inside = false;
+                break;
+            }
+            reading.x[level] = 0.5 * (grid.axisEntry(level, static_cast<std::size_t>(i)) +
+                                      grid.axisEntry(level, static_cast<std::size_t>(j)));
+            std::vector<std::pair<std::size_t, double>> split;
+            for (const auto& [corner, share] : corners)
+            {
+                split.emplace_back(corner, 0.5 * share);
+                split.emplace_back(offset[k] < 0 ? corner - grid.stride(level) : corner + grid.stride(level),
+                                   0.5 * share);
+            }
+            corners = std::move(split);
+        }
+        if (!inside)
+            continue;
+        reading.own = corners.front().second;
+        reading.others.assign(corners.begin() + 1, corners.end());
+        readings.push_back(std::move(reading));
+    }
+    return readings;
+}
+
+// A bell is judged first by its gain at the centre, and a blend of rows whose natural-frequency factors grow faster
+// than linearly misses it most: between the nodes the centre counts this many times more than at the node, and the
+// rest of the response this many times, enough to keep the flanks of narrow treble bells near where they were.
+constexpr double bellCentreWeight = 100.0;
+constexpr double bellBlendWeight = 3.0;
+// Below this frequency coordinate (0.03 of the Nyquist frequency) the natural-frequency factors are all but 1 and
+// blend without missing a centre, so the plane is refitted from here up.
+constexpr double bellPlaneFrom = 0.4;
+
+// Refits a node of the 0 dB plane for its own design and the centres of the designs between it and its neighbours
+// on the plane, the neighbours as they stand; kept only while the node itself stays no worse than it was, or than
+// the identity and the pre-warp.
+Values fitForBellPlane(const Grid& grid, std::size_t node, const std::vector<Values>& current, const NodeStart& start)
+{
+    const int n = grid.tableCount();
+    std::vector<BlendReading> readings{{grid.coordinatesOf(node), 1.0, {}}};
+    for (auto& reading : bellPlaneReadings(grid, node))
+        readings.push_back(std::move(reading));
+
+    std::vector<Target> targets;
+    targets.reserve(readings.size());
+    for (const auto& reading : readings)
+    {
+        targets.emplace_back(grid.form, reading.x);
+        if (targets.size() > 1)
+            targets.back().reweight(bellCentreWeight, bellBlendWeight);
+    }
+    std::vector<Values> fixed(readings.size());
+    for (std::size_t k = 0; k < readings.size(); ++k)
+    {
+        fixed[k] = {0.0, 0.0, 0.0};
+        for (const auto& [other, share] : readings[k].others)
+        {
+            const Values v = valuesOf(current[other]);
+            for (int t = 0; t < n; ++t)
+                fixed[k][t] += share * v[t];
+        }
+    }
+    const auto blended = [&](std::size_t k, const Values& own)
+    {
+        Values t{1.0, 1.0, 1.0};
+        for (int i = 0; i < n; ++i)
+            t[i] = readings[k].own * own[i] + fixed[k][i];
+        return t;
+    };
+    const ResidualsOf residualsOf = [&](const Values& u, std::vector<double>& r)
+    {
+        const Values own = valuesOf(u);
+        std::vector<double> scratch;
+        for (std::size_t k = 0; k < readings.size(); ++k)
+        {
+            const Values t = blended(k, own);
+            if (!targets[k].appendResiduals(t, 1.0, r, scratch))
+                return false;
+        }
+        return true;
+    };
+
+    std::vector<double> scratch;
+    const double currentWorst = targets[0].worstDb(valuesOf(current[node]), scratch);
+    const Values refitted = levenbergMarquardt(n, residualsOf, current[node], start.plain, pullsFor(grid.form), 20);
+    if (!inNearFamily(grid, node, refitted) ||
+        targets[0].worstDb(valuesOf(refitted), scratch) > std::max(start.plainWorstDb, currentWorst))
+        return current[node];
+    return refitted;
+}
+
+// Passes over the full form's 0 dB plane. Nodes that share a cell would each mend the whole of its error at once,
+// so they take turns: eight groups by the parity of their indices, no two nodes of a group in one cell, each group
+// fitted to the values the groups before it left (the same on every run, whatever the threads).
+void fitBellPlane(const Grid& grid, std::vector<Values>& solutions, const std::vector<NodeStart>& starts)
+{
+    const std::size_t zeroGain = grid.countAlong(1) / 2;
+    std::array<std::vector<std::size_t>, 8> groups;
+    for (std::size_t node = 0; node < grid.size(); ++node)
+        if (grid.indexAlong(node, 1) == zeroGain && grid.coordinatesOf(node)[0] >= bellPlaneFrom)
+            groups[grid.indexAlong(node, 0) % 2 * 4 + grid.indexAlong(node, 2) % 2 * 2 + grid.indexAlong(node, 3) % 2]
+                .push_back(node);
+    for (int pass = 0; pass < bellPlanePasses; ++pass)
+        for (const auto& group : groups)
+        {
+            std::vector<Values> next(group.size());
+            forEachNode(group.size(),
+                        [&](std::size_t k) { next[k] = fitForBellPlane(grid, group[k], solutions, starts[group[k]]); });
+            for (std::size_t k = 0; k < group.size(); ++k)
+                solutions[group[k]] = next[k];
+        }
+}
+
 // A numerator equal to the denominator of the full form lies at 0 dB on the diagonal shape = damping, and is flat
 // only when the corrected shape and damping stay equal: T1 = T2 there, also between the nodes. With the tables
 // interpolated linearly, that asks T1 = T2 on the diagonal nodes and T1 - T2 of opposite sign and equal size on
@@ -935,7 +1093,10 @@ std::vector<Values> fitForm(NumeratorForm form)
     forEachNode(lines, [&](std::size_t line) { fitLowEdge(grid, line, solutions, starts); });
 
     if (form == NumeratorForm::full)
+    {
+        fitBellPlane(grid, solutions, starts);
         makeFlatExact(solutions);
+    }
     return solutions;
 }
 

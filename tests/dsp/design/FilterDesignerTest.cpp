@@ -350,7 +350,7 @@ TEST(MatchedDesign, NotchesHighInTheBandAreNoWorseThanTheBilinearTransforms)
 }
 
 // A bell's prototype has exactly its gain at the centre, so that is where an error is heard first. Over treble and
-// mid bells of 3 to 16.6 dB either way the matched design keeps it to 0.02 dB in the median.
+// mid bells of 3 to 16.6 dB either way the matched design keeps it to 0.02 dB in the median and 0.15 dB at worst.
 TEST(MatchedDesign, BellsKeepTheirGainAtTheCentre)
 {
     for (const double rate : {44100.0, 48000.0})
@@ -367,6 +367,7 @@ TEST(MatchedDesign, BellsKeepTheirGainAtTheCentre)
                                            static_cast<float>(q));
                     errors.push_back(std::abs(sectionDecibels(section, hz, rate) - gainDb));
                 }
+        EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 0.15) << rate;
         std::nth_element(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(errors.size() / 2), errors.end());
         EXPECT_LT(errors[errors.size() / 2], 0.02) << rate;
     }
