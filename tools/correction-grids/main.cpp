@@ -379,6 +379,24 @@ Values pullsFor(NumeratorForm form)
     return {plainPull, shapeIsValue ? 1e-3 : plainPull, plainPull};
 }
 
+// The sum of squared residuals at u (left in r) and of the pulls towards the plain values; 1e300 where the design
+// is not finite.
+template <std::size_t N>
+double pulledCost(int n, const std::function<bool(const std::array<double, N>&, std::vector<double>&)>& residualsOf,
+                  const std::array<double, N>& u, const std::array<double, N>& plain, const std::array<double, N>& pull,
+                  std::vector<double>& r)
+{
+    r.clear();
+    if (!residualsOf(u, r))
+        return 1e300;
+    double sum = 0.0;
+    for (const double v : r)
+        sum += v * v;
+    for (int k = 0; k < n; ++k)
+        sum += pull[k] * pull[k] * (u[k] - plain[k]) * (u[k] - plain[k]);
+    return sum;
+}
+
 // Levenberg-Marquardt over the n logarithmic table values, pulled towards the plain values.
 template <std::size_t N>
 std::array<double, N>
@@ -390,17 +408,7 @@ levenbergMarquardt(int n, const std::function<bool(const std::array<double, N>&,
     constexpr double lowest = -14.0;
     constexpr double highest = 9.0;
     const auto costOf = [&](const Vector& u, std::vector<double>& r)
-    {
-        r.clear();
-        if (!residualsOf(u, r))
-            return 1e300;
-        double sum = 0.0;
-        for (const double v : r)
-            sum += v * v;
-        for (int k = 0; k < n; ++k)
-            sum += pull[k] * pull[k] * (u[k] - plain[k]) * (u[k] - plain[k]);
-        return sum;
-    };
+    { return pulledCost(n, residualsOf, u, plain, pull, r); };
 
     std::vector<double> r;
     std::vector<double> shifted;
@@ -510,6 +518,25 @@ struct NodeStart
     Values plain{};            // logarithms of the identity's values
     double plainWorstDb = 1e9; // the better of the identity and the pre-warp, at the node
 };
+
+// Where the forms are fitted differently.
+struct FitPlan
+{
+    bool edgeFromPlain = false; // fit the first two rows together also from the plain design
+};
+
+FitPlan planFor(NumeratorForm form)
+{
+    switch (form)
+    {
+    case NumeratorForm::constant:
+    case NumeratorForm::linearAndConstant:
+    case NumeratorForm::squareAndLinear:
+        return {true};
+    default:
+        return {};
+    }
+}
 
 // Low in the band the plain design is close, and a natural-frequency or damping factor far from 1 there belongs to
 // the family of near-equal designs of a heavily damped prototype (one real pole moved far up): it fits its node
@@ -834,7 +861,23 @@ void fitLowEdge(const Grid& grid, std::size_t first, std::vector<Values>& soluti
         plainPacked[k] = plain[order[k]];
         pullPacked[k] = pull[order[k]];
     }
-    const Joint fittedPacked = levenbergMarquardt(count, packed, start, plainPacked, pullPacked, 40);
+    Joint fittedPacked = levenbergMarquardt(count, packed, start, plainPacked, pullPacked, 40);
+    // Where the fit is stepped back towards when the whole of it would leave a row too much worse.
+    Joint origin = from;
+    if (planFor(grid.form).edgeFromPlain)
+    {
+        // The rows' own fits can lie in a family whose line runs off below the axis, where the LM cannot leave it;
+        // the plain rows may lie in a better basin, and then the fit steps back towards them.
+        std::vector<double> r;
+        const auto costOf = [&](const Joint& v) { return pulledCost(count, packed, v, plainPacked, pullPacked, r); };
+        const Joint fromPlain = levenbergMarquardt(count, packed, plainPacked, plainPacked, pullPacked, 40);
+        if (costOf(fromPlain) < costOf(fittedPacked))
+        {
+            fittedPacked = fromPlain;
+            for (int k = 0; k < count; ++k)
+                origin[order[k]] = plainPacked[k];
+        }
+    }
     Joint fitted = from;
     for (int k = 0; k < count; ++k)
         fitted[order[k]] = fittedPacked[k];
@@ -852,8 +895,8 @@ void fitLowEdge(const Grid& grid, std::size_t first, std::vector<Values>& soluti
         Values b{};
         for (int k = 0; k < maxUnknowns; ++k)
         {
-            a[k] = from[k] + share * (fitted[k] - from[k]);
-            b[k] = from[maxUnknowns + k] + share * (fitted[maxUnknowns + k] - from[maxUnknowns + k]);
+            a[k] = origin[k] + share * (fitted[k] - origin[k]);
+            b[k] = origin[maxUnknowns + k] + share * (fitted[maxUnknowns + k] - origin[maxUnknowns + k]);
         }
         if (inNearFamily(grid, first, a) && inNearFamily(grid, second, b) &&
             noWorse(targets[0], a, starts[first], solutions[first]) &&

@@ -6,6 +6,7 @@
 #include "support/AllocationGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -83,6 +84,18 @@ BiquadSection matched(const Prototype& p, double rate)
                         static_cast<float>(p.b0), static_cast<float>(p.a2), static_cast<float>(p.a1),
                         static_cast<float>(p.a0));
     return section;
+}
+
+// The matched design before its coefficients are rounded to float, as section coefficients.
+std::array<double, 5> matchedInDouble(const Prototype& p, double rate)
+{
+    BiquadraticFilter filter;
+    filter.analogNumerator = {p.b0, p.b1, p.b2};
+    filter.analogDenominator = {p.a0, p.a1, p.a2};
+    designMatchedPrototype(filter, rate);
+    const auto& b = filter.digitalNumerator;
+    const auto& a = filter.digitalDenominator;
+    return {b[0], b[1], b[2], -a[1], -a[2]};
 }
 
 BiquadSection plain(const Prototype& p, double rate)
@@ -271,14 +284,9 @@ TEST(MatchedDesign, FollowsThePrototypeAcrossTheAudioBand)
                         const auto p = kind.prototype(hz, parameter, gainDb);
 
                         // The double-precision design, from 20 Hz corners up.
-                        BiquadraticFilter filter;
-                        filter.analogNumerator = {p.b0, p.b1, p.b2};
-                        filter.analogDenominator = {p.a0, p.a1, p.a2};
-                        designMatchedPrototype(filter, rate);
-                        const auto& b = filter.digitalNumerator;
-                        const auto& a = filter.digitalDenominator;
+                        const auto c = matchedInDouble(p, rate);
                         const double design = worstDeviation(
-                            [&](double f) { return sectionDecibels(b[0], b[1], b[2], -a[1], -a[2], f, rate); }, p);
+                            [&](double f) { return sectionDecibels(c[0], c[1], c[2], c[3], c[4], f, rate); }, p);
                         if (std::abs(design) > std::abs(worstDesign))
                         {
                             worstDesign = design;
@@ -494,6 +502,73 @@ TEST(MatchedDesign, ExtrapolatedFactorsNeverDropToZero)
                 }
     }
     EXPECT_GT(replaced, 0) << "the coordinates must reach where extrapolation fails";
+}
+
+// A design's error: its largest deviation from the prototype over a few hundred frequencies from 10 Hz to 0.95 of
+// the Nyquist frequency, where the prototype lies within 60 dB of its largest value there.
+double worstErrorDb(const std::function<double(double)>& digitalDb, const Prototype& p, double rate)
+{
+    std::vector<double> hz;
+    double largest = -1e300;
+    for (int i = 0; i < 320; ++i)
+    {
+        hz.push_back(10.0 * std::pow(0.95 * 0.5 * rate / 10.0, i / 319.0));
+        largest = std::max(largest, p.decibelsAt(hz.back()));
+    }
+    double worst = 0.0;
+    for (const double f : hz)
+        if (p.decibelsAt(f) >= largest - 60.0)
+            worst = std::max(worst, std::abs(digitalDb(f) - p.decibelsAt(f)));
+    return worst;
+}
+
+// The bilinear transform s = k (1 - z^-1) / (1 + z^-1) in double precision, as section coefficients.
+std::array<double, 5> bilinearWith(const Prototype& p, double k)
+{
+    const double a0 = p.a0 + p.a1 * k + p.a2 * k * k;
+    return {(p.b0 + p.b1 * k + p.b2 * k * k) / a0, (2.0 * p.b0 - 2.0 * p.b2 * k * k) / a0,
+            (p.b0 - p.b1 * k + p.b2 * k * k) / a0, -(2.0 * p.a0 - 2.0 * p.a2 * k * k) / a0,
+            -(p.a0 - p.a1 * k + p.a2 * k * k) / a0};
+}
+
+// Corners of 20 and 25 Hz lie below the tables' frequency axis at 44.1 and 48 kHz, where the lookup extrapolates
+// the line through the first two rows. There a b1 s + b0 prototype must come out no more than 1 dB worse than the
+// better of the plain and the pre-warped bilinear transform, kept in double precision like the matched design.
+TEST(MatchedDesign, CornersBelowTheTablesStayNearTheBilinearTransform)
+{
+    double worstExcess = -1e300;
+    std::string where;
+    for (const double rate : {44100.0, 48000.0})
+        for (const double hz : {20.0, 25.0})
+            for (int j = 0; j <= 10; ++j)
+                for (int gainDb = -24; gainDb <= 24; ++gainDb)
+                {
+                    const double w = 2.0 * pi * hz;
+                    const double damping = 0.1 * std::pow(100.0, j / 20.0);
+                    const Prototype p{0.0, std::pow(10.0, gainDb / 20.0) * w, w * w, 1.0, damping * w, w * w};
+
+                    const auto m = matchedInDouble(p, rate);
+                    const double design = worstErrorDb(
+                        [&](double f) { return sectionDecibels(m[0], m[1], m[2], m[3], m[4], f, rate); }, p, rate);
+
+                    double baseline = 1e300;
+                    for (const double k : {2.0 * rate, w / std::tan(w / (2.0 * rate))})
+                    {
+                        const auto c = bilinearWith(p, k);
+                        baseline = std::min(
+                            baseline, worstErrorDb([&](double f)
+                                                   { return sectionDecibels(c[0], c[1], c[2], c[3], c[4], f, rate); },
+                                                   p, rate));
+                    }
+                    if (design - baseline > worstExcess)
+                    {
+                        worstExcess = design - baseline;
+                        where = std::to_string(hz) + " Hz, d " + std::to_string(damping) + ", " +
+                                std::to_string(gainDb) + " dB at " + std::to_string(rate);
+                    }
+                }
+    EXPECT_LT(worstExcess, 1.0) << where;
+    RecordProperty("worst excess over the better bilinear transform, dB", std::to_string(worstExcess));
 }
 
 Polynomial polynomial(std::initializer_list<float> coefficients)
