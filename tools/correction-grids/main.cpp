@@ -6,7 +6,8 @@
 //   1. each node alone, from the identity, the pre-warp, a spread of shapes and the row below it; the identity and
 //      the pre-warp are candidates themselves, so no node ends worse than both;
 //   2. sweeps that refit each node for the designs half-way to its neighbours as well, the neighbours as the
-//      previous sweep left them (so the result does not depend on the threads);
+//      previous sweep left them (so the result does not depend on the threads); for some forms leaning towards
+//      each of those designs' worst error;
 //   3. the first two frequency rows together, for the designs below the axis that extrapolate from them;
 //   4. for the full form, its 0 dB plane, where bells lie, for the centres of the designs between nodes.
 //
@@ -522,6 +523,7 @@ struct NodeStart
 // Where the forms are fitted differently.
 struct FitPlan
 {
+    double levelFrom = 2.0;     // from this frequency coordinate up, lean the sweeps' fit towards each worst error
     bool edgeFromPlain = false; // fit the first two rows together also from the plain design
 };
 
@@ -529,10 +531,15 @@ FitPlan planFor(NumeratorForm form)
 {
     switch (form)
     {
+    case NumeratorForm::linear:
+        return {0.7, false};
     case NumeratorForm::constant:
+        // From 0.44 of the Nyquist frequency: lower, the worst errors near the top of the band that it evens out
+        // were bought with passband error of the treble low-passes.
+        return {0.78, true};
     case NumeratorForm::linearAndConstant:
     case NumeratorForm::squareAndLinear:
-        return {true};
+        return {0.7, true};
     default:
         return {};
     }
@@ -646,6 +653,11 @@ std::vector<double> sharesAlong(const Grid& grid, int level)
     return {0.5};
 }
 
+// How far, in logarithms, leaning towards the worst errors may move a node's natural-frequency and damping factors:
+// further, heavily damped prototypes changed family between neighbours, and designs a third of the way across such
+// a cell erred by up to 2 dB.
+constexpr double levelReach = 0.2;
+
 // Refits a node for the designs that read it: at the node and half-way to each neighbour, with the neighbours as
 // the previous sweep left them, and for the first two frequency rows the extrapolated designs below the axis.
 // The result is kept only while the node itself stays no worse than the identity and the pre-warp.
@@ -751,6 +763,38 @@ Values fitForReadings(const Grid& grid, std::size_t node, const std::vector<Valu
             bestCost = cost;
             best = refitted;
         }
+    }
+    if (x[0] >= planFor(grid.form).levelFrom)
+    {
+        // Each reading is judged by its worst error: refit once more with every reading's largest errors weighted
+        // up, and keep that when the readings' worst errors add up to less. Below the near family this raised the
+        // low corners' errors.
+        const auto summedWorst = [&](const Values& u)
+        {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < readings.size(); ++k)
+                sum += targets[k].worstDb(valuesAt(readings[k], valuesOf(u)), scratch);
+            return sum;
+        };
+        std::vector<std::vector<double>> emphases;
+        for (std::size_t k = 0; k < readings.size(); ++k)
+            emphases.push_back(targets[k].emphasisFor(valuesAt(readings[k], valuesOf(best))));
+        const ResidualsOf emphasised = [&](const Values& u, std::vector<double>& out)
+        {
+            const Values own = valuesOf(u);
+            std::vector<double> local;
+            for (std::size_t k = 0; k < readings.size(); ++k)
+                if (!targets[k].appendResiduals(valuesAt(readings[k], own), 1.0, out, local, &emphases[k]))
+                    return false;
+            return true;
+        };
+        const Values levelled = levenbergMarquardt(n, emphasised, best, start.plain, pullsFor(grid.form), 20);
+        const bool sameFamily =
+            std::abs(levelled[0] - best[0]) <= levelReach && std::abs(levelled[n - 1] - best[n - 1]) <= levelReach;
+        if (sameFamily && inNearFamily(grid, node, levelled) &&
+            targets[0].worstDb(valuesOf(levelled), scratch) <= std::max(start.plainWorstDb, currentWorst) &&
+            summedWorst(levelled) < summedWorst(best))
+            best = levelled;
     }
     return best;
 }
