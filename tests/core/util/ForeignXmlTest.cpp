@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -249,6 +250,9 @@ TEST(ForeignXml, ReadsOnlyRegularFiles)
     const auto fifo = folder.getFile().getChildFile("preset.tpr");
     ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
+    // The reader may close the FIFO between the writer's open and its write, which then raises SIGPIPE; the write
+    // is only there to offer bytes to a reader that would take them.
+    const auto previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
     std::atomic<bool> stop{false};
     std::thread writer(
         [&]
@@ -272,6 +276,7 @@ TEST(ForeignXml, ReadsOnlyRegularFiles)
     const auto fromFolder = qx::readForeignXmlFile(folder.getFile());
     stop = true;
     writer.join();
+    std::signal(SIGPIPE, previousPipeHandler);
 
     EXPECT_FALSE(fromFifo.wasOk());
     EXPECT_EQ(fromFifo.result.getErrorMessage(), "not a regular file");
