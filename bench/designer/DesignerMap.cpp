@@ -1,7 +1,7 @@
 // The error map of the matched design: how far the float sections that designMatchedFilter makes lie from their
 // analogue prototypes, per numerator form and band of the Nyquist frequency, against the two designs it must beat
 // (the plain bilinear transform, K = 2 fs, and the one pre-warped at the natural frequency), and how closely bells
-// reach their gain at the centre. The prototypes sit between the tables' nodes, so the map shows what the
+// reach their gain at the centre. Most of the prototypes sit between the tables' nodes, so the map shows what the
 // interpolated tables give.
 //
 //   qor_designer_map [RATE...]     (44100 and 48000 when none is given)
@@ -429,8 +429,9 @@ int main(int argc, char** argv)
                 "excess; dbl >0.1 counts the same with every design kept in double precision, which leaves out "
                 "what rounding the coefficients to float does to corners low in the band; pl >0.1 and pl >1 count "
                 "the designs where the plain transform itself, as good as the better baseline in double (within "
-                "0.01 dB), comes out worse than it by that much in float: rounding alone, which no grid can "
-                "mend; round dB is the largest change that rounding to float makes to a matched design's error.\n");
+                "0.01 dB), comes out worse than it by that much in float: how far rounding alone sets apart two "
+                "designs that are the same in double; round dB is the largest change that rounding to float (of "
+                "the prototype handed in and of the section's coefficients) makes to a matched design's error.\n");
     for (const double rate : rates)
         printMap(rate);
     return 0;

@@ -5,9 +5,9 @@
 // The fit is for what the design reads, in four steps:
 //   1. each node alone, from the identity, the pre-warp, a spread of shapes and the row below it; the identity and
 //      the pre-warp are candidates themselves, so no node ends worse than both;
-//   2. sweeps that refit each node for the designs half-way to its neighbours as well, the neighbours as the
-//      previous sweep left them (so the result does not depend on the threads); for some forms leaning towards
-//      each of those designs' worst error;
+//   2. sweeps that refit each node for the designs half-way to its neighbours as well (for the notch also a quarter
+//      and three quarters of the way along the frequency axis), the neighbours as the previous sweep left them (so the
+//      result does not depend on the threads); for some forms leaning towards each of those designs' worst error;
 //   3. the first two frequency rows together, for the designs below the axis that extrapolate from them;
 //   4. for the full form, its 0 dB plane, where bells lie, for the centres of the designs between nodes.
 //
@@ -658,8 +658,9 @@ std::vector<double> sharesAlong(const Grid& grid, int level)
 // a cell erred by up to 2 dB.
 constexpr double levelReach = 0.2;
 
-// Refits a node for the designs that read it: at the node and half-way to each neighbour, with the neighbours as
-// the previous sweep left them, and for the first two frequency rows the extrapolated designs below the axis.
+// Refits a node for the designs that read it: at the node and between it and each neighbour (see sharesAlong), with
+// the neighbours as the previous sweep left them, and for the first two frequency rows the extrapolated designs below
+// the axis.
 // The result is kept only while the node itself stays no worse than the identity and the pre-warp.
 Values fitForReadings(const Grid& grid, std::size_t node, const std::vector<Values>& current, const NodeStart& start)
 {

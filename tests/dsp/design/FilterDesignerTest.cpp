@@ -321,7 +321,8 @@ TEST(MatchedDesign, FollowsThePrototypeAcrossTheAudioBand)
 // w / sqrt(b2): the matched design may not be worse than the plain bilinear transform or the one pre-warped at w by
 // more than 1 dB anywhere up to 0.95 of the Nyquist frequency where the prototype is above its DC level less 20 dB
 // (the notch's depth itself is not what the design is for). A notch moved by a few per cent is many dB off on its
-// flanks, and these sat between the nodes where the corrections grow fastest.
+// flanks, and these sat high in the band, where the corrections grow fastest, between the gain nodes and most of them
+// between frequency rows as well.
 TEST(MatchedDesign, NotchesHighInTheBandAreNoWorseThanTheBilinearTransforms)
 {
     struct Case
